@@ -31,3 +31,12 @@ function(dolljar_test)
     PROPERTIES LABELS "${labels}" ENVIRONMENT "DOLLJAR_CONTENT=${CMAKE_SOURCE_DIR}/content"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# dolljar_bench(NAME <name> [DEPS <targets...>]): bin/bench_<name> from the calling folder's .cpp files.
+function(dolljar_bench)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(bench_${ARG_NAME} ${sources})
+  target_link_libraries(bench_${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  dolljar_warnings(bench_${ARG_NAME})
+endfunction()
