@@ -127,13 +127,12 @@ void World::RemoveDestroyed() {
         }
         auto objects = std::move(_destroyQueue);
         _destroyQueue.clear();
-        for (auto& handle : objects) {
-            SceneObject* o = handle.Get();
-            if (!o) continue;
-            RetireTree(*o);
-        }
+        // An object whose parent is going too is retired and deleted with that parent.
+        auto coveredByParent = [](SceneObject* o) { return o->_parent && o->_parent->_pendingDestroy; };
         for (auto& handle : objects)
-            if (SceneObject* o = handle.Get()) graveyard.push_back(Detach(*o));
+            if (SceneObject* o = handle.Get(); o && !coveredByParent(o)) RetireTree(*o);
+        for (auto& handle : objects)
+            if (SceneObject* o = handle.Get(); o && !coveredByParent(o)) graveyard.push_back(Detach(*o));
     }
     if (graveyard.empty() && componentGraveyard.empty()) return;
     CompactLists();
