@@ -1,0 +1,93 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Sequence.h"
+
+namespace engine {
+class ParticleBurst;
+}
+namespace engine::ui {
+class Text;
+class Button;
+}
+
+namespace dolljar {
+
+class Doll;
+class DollsManager;
+class Spawner;
+class Colba;
+class Level;
+class LuckyBoxOffer;
+
+// The flow of one level: screens, buttons, first tap, win and game over, and the routes to restart,
+// skip and the next level. Each level clone carries its own; the one initialised last is the instance.
+class GameManager : public engine::Component {
+public:
+    static inline engine::Handle<GameManager> gameManagerCls;
+    // Raised once per merge with one doll of the merged pair; only the level in play listens.
+    static inline engine::Event<Doll&> onDollMerge;
+
+    void Initialize(Level& level);
+    void StartGame();
+    void HideTutorial();
+    void Win();
+    engine::Sequence WinIE();
+    void GameOver();
+    void OpenSettings();
+    void OpenSkins();
+    void HideSkins();
+    Level* GetLevel() const { return _level.Get(); }
+    void SetLevelText();
+    Colba* GetColba() const { return _colba.Get(); }
+    void RestartLevel();
+    void SkipLevel();
+    void GetRandomDoll();
+    LuckyBoxOffer* GetLuckyBoxOffer() const { return _luckyBoxOffer.Get(); }
+    void LoadNextLevel();
+    void ResetPrefs();
+    void RateUs();
+    void ShowRateUs();
+
+    DollsManager* GetDollsManager() const { return _dollsManager.Get(); }
+    Spawner* GetSpawner() const { return _spawner.Get(); }
+
+protected:
+    void OnDestroyed() override;
+
+private:
+    friend class LevelBuilder;
+
+    static void Show(const engine::Handle<engine::SceneObject>& screen, bool visible);
+    static void OnClick(const engine::Handle<engine::ui::Button>& button, void (GameManager::*action)(),
+                        GameManager* self);
+    // Remainder of the stored level by the offer interval, with the two fixed cases 0 and −1.
+    int LuckyBoxRemainder(int level) const;
+
+    int _luckyBoxOfferShowInterval = 3;  // levels between lucky box offers; 0 never, −1 every win
+    engine::Handle<DollsManager> _dollsManager;
+    engine::Handle<Spawner> _spawner;
+    engine::Handle<Colba> _colba;
+    engine::Handle<engine::ui::Text> _levelText;
+    engine::Handle<engine::SceneObject> _startScreen;
+    engine::Handle<engine::SceneObject> _gameScreen;
+    engine::Handle<engine::SceneObject> _winScreen;
+    engine::Handle<engine::SceneObject> _luckyBoxScreen;
+    engine::Handle<engine::SceneObject> _gameOverScreen;
+    engine::Handle<engine::SceneObject> _skinsButtonObj;
+    engine::Handle<engine::ui::Button> _settingsButton;
+    engine::Handle<engine::ui::Button> _skinsButton;
+    engine::Handle<engine::ui::Button> _restartButton;
+    engine::Handle<engine::ui::Button> _skipButton;
+    engine::Handle<engine::ui::Button> _restartGmButton;
+    engine::Handle<engine::ui::Button> _nextLevelButton;
+    engine::Handle<engine::SceneObject> _rateUsScreen;
+    engine::Handle<Level> _level;
+    engine::Handle<engine::ParticleBurst> _winParticle;
+    const engine::WaitSeconds _winScreenDelay{2.0f};  // win → win screen, seconds
+    engine::Handle<LuckyBoxOffer> _luckyBoxOffer;
+    engine::Handle<engine::SceneObject> _tutorialScreen;
+};
+
+}  // namespace dolljar

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace dolljar {
+
+// A static bumper in the jar. Reward obstacles sit on layer 8: the first hit of each doll part on one
+// inside the reward window scores.
+struct ObstacleDescription {
+    enum class Shape { Box, Round };
+    Shape shape = Shape::Box;
+    glm::vec2 position{0.0f};  // jar space, units: x from the jar's centre, y above its floor
+    glm::vec2 size{1.0f};      // box: width and height; round: diameter in x
+    float angle = 0.0f;        // degrees about +z, counter-clockwise
+    bool reward = true;        // on the reward layer
+};
+
+// One level as the data files describe it; validated once, cloned as often as the player plays it.
+struct LevelDescription {
+    enum class Goal { Doll, Score };
+    std::string file;  // where it came from, for messages
+    Goal goal = Goal::Doll;
+    int dollsAmount = 10;        // throws, 1–60
+    int aimScore = 0;            // score goal (score levels) and the last-throw check's bar
+    int aimDollLevel = 3;        // doll goal level (doll levels), 1 and up
+    int luckyBoxOfferShowInterval = 3;
+    int grenadeSpawnFrequence = 0;  // percent of spawns after the first that are grenades, 0–100
+    std::vector<ObstacleDescription> obstacles;
+};
+
+// The outcome of reading the level folder: the levels in play order, or the first error naming the
+// file and the JSON field.
+struct [[nodiscard]] LevelSet {
+    std::vector<LevelDescription> levels;
+    std::string error;
+    bool Ok() const { return error.empty(); }
+};
+
+// Reads level_01.json, level_02.json … from `folder` in name order. At least five levels are needed,
+// since the rule past the last level chooses among the templates from the fifth on.
+[[nodiscard]] LevelSet LoadLevelDescriptions(const std::string& folder);
+// Parses one level's text; `file` names it in messages. On error `error` is set and the rest is unset.
+[[nodiscard]] LevelSet ParseLevelDescription(const std::string& text, const std::string& file);
+
+}  // namespace dolljar
