@@ -1,0 +1,93 @@
+#pragma once
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
+
+#include "dolls/DollSkinView.h"
+#include "dolls/DollView.h"
+#include "dolls/PartType.h"
+#include "dolls/ThrowableEntity.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+class Rigidbody;
+class MeshRenderer;
+class SkinnedMeshRenderer;
+struct PhysicMaterial;
+}  // namespace engine
+
+namespace dolljar {
+
+class DollPart;
+class Merger;
+
+// A ragdoll doll: body parts under the hips, a skinned mesh over them, a level record and its colour.
+// Made only by the catalogue; dropped by the player or made by a merge; dies whole or broken apart.
+class Doll : public ThrowableEntity {
+public:
+    void Initialize(const DollView& view, bool createdByMerge);
+    using ThrowableEntity::Initialize;
+
+    void OnDrop() override;
+    void ActivatePhysics() override { SetRagdoll(true); }
+    engine::Rigidbody* GetBaseRigidbody() override { return _baseRigidbody.Get(); }
+
+    // True: every part falls and collides; false: every part held still without gravity.
+    void SetRagdoll(bool value);
+    void Merge(Doll& doll);
+    void Death(bool breakdown);
+    void GiveHitReward(PartType partType, const glm::vec3& hitPosition);
+    void GiveMergeReward(int amount);
+    bool SkinOpened() const;
+
+    glm::vec4 GetColor() const { return _dollView.color; }
+    glm::vec3 GetPosition() const;
+    const engine::PhysicMaterial* GetPhysicMaterial() const { return _physicMaterial; }
+    bool GetAbilityToMerge() const;
+    void SetAbilityToMerge(bool value);
+    engine::Transform* GetHips() const;
+    Merger* GetMerger() const { return _merger.Get(); }
+    int GetLevel() const { return _level; }
+    const DollView& GetDollView() const { return _dollView; }
+    engine::SkinnedMeshRenderer* GetRenderer() const { return _renderer.Get(); }
+    const DollSkinView& GetSkinView() const { return _skinView; }
+    const std::vector<DollPart*>& GetParts() const { return _dollPart; }
+    bool IsDead() const { return _isDead; }
+    bool IsRewardForHitOpen() const { return _rewardForHit; }
+
+private:
+    friend class DollBuilder;
+
+    void FindParts();
+    void InitializeParts();
+    Doll& SetColor(const glm::vec4& color);
+    void OnSpawnEffect();
+    void Breakdown();
+    void SpawnFloatingNumber(int rewardAmount, const glm::vec3& position);
+    engine::Sequence RewardForHitTimeIE();
+
+    // Tuning, set by the template.
+    engine::Handle<engine::SceneObject> _mesh;  // carries the skinned mesh renderer
+    engine::Handle<engine::SceneObject> _hips;  // root bone: pivot of scaling and shrinking
+    engine::Handle<engine::Rigidbody> _baseRigidbody;  // held by the drag controller
+    const engine::PhysicMaterial* _physicMaterial = nullptr;  // shared, lives with the catalogue data
+    DollSkinView _skinView;
+    engine::Template _floatingNumberPrefab;
+    engine::Template _whiteImpact;
+    engine::Template _colorParticle;
+    std::vector<engine::Handle<engine::MeshRenderer>> _additionalMeshRenderers;  // accessories
+
+    int _level = 0;
+    std::vector<DollPart*> _dollPart;  // children of this doll: they die with it
+    engine::Handle<engine::SkinnedMeshRenderer> _renderer;
+    engine::Handle<Merger> _merger;
+    DollView _dollView;
+    bool _isDead = false;
+    bool _isMerged = false;
+    bool _rewardForHit = false;
+    const engine::WaitSeconds _rewardForHitDelay{3.0f};  // reward-for-hit window after the drop, seconds
+};
+
+}  // namespace dolljar

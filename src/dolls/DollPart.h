@@ -1,0 +1,61 @@
+#pragma once
+#include <glm/vec4.hpp>
+
+#include "dolls/PartType.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Sequence.h"
+
+namespace engine {
+class Rigidbody;
+class Collider;
+}  // namespace engine
+
+namespace dolljar {
+
+class Doll;
+class PartMesh;
+
+// One body part of a doll, on layer 6 next to its own body and collider. The contact rules live here:
+// same-level merges, reward hits (layer 8) and the limit zone (trigger tagged "Limit").
+class DollPart : public engine::Component {
+public:
+    static constexpr int kDollLayer = 6;
+    static constexpr int kRewardLayer = 8;
+
+    explicit DollPart(PartType type = PartType::Body) : _type(type) {}
+
+    void Initialize(Doll& doll);
+    void SetKinematic(bool value);
+    void UseGravity(bool value);
+    glm::vec4 GetColor() const;
+    engine::Transform* GetPartMesh() const;
+    void SetMergedFalse() { _isMerged = false; }
+    engine::Sequence CheckDelay();
+
+    engine::Rigidbody* GetRigidbody() const { return _rigidbody.Get(); }
+    engine::Collider* GetBoxCollider() const { return _collider.Get(); }
+    Doll* GetDoll() const { return _doll.Get(); }
+    PartType GetPartType() const { return _type; }
+    // Limit rule state, for the jar's warning: the grace time runs, or has run out.
+    bool LimitGraceRunning() const { return !_firstLimitTouch && !_canCheckSecondTime; }
+    bool LimitArmed() const { return _canCheckSecondTime; }
+
+protected:
+    void OnContactBegan(const engine::Contact& contact) override;
+    void OnTriggerStays(const engine::Contact& contact) override;
+
+private:
+    PartType _type;
+    engine::Handle<PartMesh> _partMesh;
+    engine::Handle<engine::Rigidbody> _rigidbody;
+    engine::Handle<engine::Collider> _collider;
+    engine::Handle<Doll> _doll;
+    bool _firstLimitTouch = true;
+    bool _canCheckSecondTime = false;
+    bool _gotReward = false;
+    bool _isMerged = false;
+    const engine::WaitSeconds _timeToNextCheck{2.0f};  // grace of the limit rule, seconds
+};
+
+}  // namespace dolljar
