@@ -1,0 +1,27 @@
+#pragma once
+#include <glm/vec4.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine::ui {
+
+// Anything drawn on a canvas. Needs a RectTransform on the same object (added if missing).
+class Graphic : public engine::Component {
+public:
+    glm::vec4 color{1.0f};    // rgba 0–1; multiplies a texture
+    bool raycastTarget = true;  // catches the pointer (and so counts as "over the interface")
+
+    // Tint multiplied on top of `color` while drawing; buttons use it for their pressed and disabled looks
+    // so the colour set by the game (and its tweens) stays as set.
+    glm::vec4 StateTint() const { return _stateTint; }
+    void SetStateTint(const glm::vec4& tint) { _stateTint = tint; }
+    glm::vec4 DrawnColor() const { return color * _stateTint; }
+
+protected:
+    void OnCreated() override;
+
+private:
+    glm::vec4 _stateTint{1.0f};
+};
+
+}  // namespace engine::ui
