@@ -12,7 +12,7 @@ struct ObstacleDescription {
     enum class Shape { Box, Round };
     Shape shape = Shape::Box;
     glm::vec2 position{0.0f};  // jar space, units: x from the jar's centre, y above its floor
-    glm::vec2 size{1.0f};      // box: width and height; round: diameter in x
+    glm::vec2 size{1.0f};      // box: width and height; round: diameter in x (units)
     float angle = 0.0f;        // degrees about +z, counter-clockwise
     bool reward = true;        // on the reward layer
 };

@@ -1,0 +1,134 @@
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/LevelDescription.h"
+#include "support/TempDir.h"
+
+namespace dolljar {
+namespace {
+
+std::string ContentFolder() {
+    const char* env = std::getenv("DOLLJAR_CONTENT");
+    return env ? env : "content";
+}
+
+TEST(LevelDescription, ShippedLevelsLoadWithAGentleStartAndGrenadesLater) {
+    LevelSet set = LoadLevelDescriptions(ContentFolder() + "/levels");
+    ASSERT_TRUE(set.Ok()) << set.error;
+    ASSERT_GE(set.levels.size(), 12u);
+    EXPECT_EQ(set.levels[0].goal, LevelDescription::Goal::Doll);
+    EXPECT_EQ(set.levels[0].grenadeSpawnFrequence, 0);
+    EXPECT_TRUE(set.levels[0].obstacles.empty());
+    bool doll = false, score = false, obstacles = false;
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        const LevelDescription& level = set.levels[i];
+        doll |= level.goal == LevelDescription::Goal::Doll;
+        score |= level.goal == LevelDescription::Goal::Score;
+        obstacles |= !level.obstacles.empty();
+        EXPECT_EQ(level.grenadeSpawnFrequence > 0, i >= 3) << level.file;  // grenades from level 4 on
+    }
+    EXPECT_TRUE(doll && score && obstacles);
+}
+
+TEST(LevelDescription, ParsesEveryField) {
+    LevelSet set = ParseLevelDescription(R"({"goal": "score", "dollsAmount": 7, "aimScore": 55,
+        "luckyBoxOfferShowInterval": -1, "grenadeSpawnFrequence": 12,
+        "obstacles": [{"shape": "round", "x": -1.5, "y": 4, "width": 0.8, "reward": false},
+                      {"shape": "box", "x": 2, "y": 3, "width": 1.2, "height": 0.3, "angle": 30}]})",
+                                         "level_x.json");
+    ASSERT_TRUE(set.Ok()) << set.error;
+    const LevelDescription& level = set.levels.at(0);
+    EXPECT_EQ(level.goal, LevelDescription::Goal::Score);
+    EXPECT_EQ(level.dollsAmount, 7);
+    EXPECT_EQ(level.aimScore, 55);
+    EXPECT_EQ(level.luckyBoxOfferShowInterval, -1);
+    EXPECT_EQ(level.grenadeSpawnFrequence, 12);
+    ASSERT_EQ(level.obstacles.size(), 2u);
+    EXPECT_EQ(level.obstacles[0].shape, ObstacleDescription::Shape::Round);
+    EXPECT_FLOAT_EQ(level.obstacles[0].size.y, 0.8f);  // a round bumper is as tall as it is wide
+    EXPECT_FALSE(level.obstacles[0].reward);
+    EXPECT_FLOAT_EQ(level.obstacles[1].angle, 30.0f);
+    EXPECT_TRUE(level.obstacles[1].reward);
+}
+
+// Each bad file must be refused with a message that names the file and the JSON path of the field.
+TEST(LevelDescription, RefusesBadFilesNamingFileAndField) {
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({"dollsAmount": 5, "aimDollLevel": 3})", "/goal"},
+        {R"({"goal": "lives", "dollsAmount": 5})", "/goal"},
+        {R"({"goal": "doll", "aimDollLevel": 3})", "/dollsAmount"},
+        {R"({"goal": "doll", "dollsAmount": 0, "aimDollLevel": 3})", "/dollsAmount"},
+        {R"({"goal": "doll", "dollsAmount": 2.5, "aimDollLevel": 3})", "/dollsAmount"},
+        {R"({"goal": "doll", "dollsAmount": 5})", "/aimDollLevel"},
+        {R"({"goal": "score", "dollsAmount": 5})", "/aimScore"},
+        {R"({"goal": "score", "dollsAmount": 5, "aimScore": "ten"})", "/aimScore"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3, "grenadeSpawnFrequence": 101})",
+         "/grenadeSpawnFrequence"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3, "luckyBoxOfferShowInterval": -2})",
+         "/luckyBoxOfferShowInterval"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3, "throws": 5})", "/throws"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3, "obstacles": {}})", "/obstacles"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"shape": "box", "x": 0, "y": 2, "width": 1, "height": 0.2},
+                           {"shape": "star", "x": 0, "y": 2, "width": 1}]})",
+         "/obstacles/1/shape"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"shape": "round", "x": 9, "y": 2, "width": 1}]})",
+         "/obstacles/0/x"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"shape": "box", "x": 0, "y": 2, "width": 1}]})",
+         "/obstacles/0/height"},
+    };
+    for (const Case& c : cases) {
+        LevelSet set = ParseLevelDescription(c.text, "level_07.json");
+        EXPECT_FALSE(set.Ok()) << c.text;
+        EXPECT_TRUE(set.levels.empty());
+        EXPECT_NE(set.error.find("level_07.json"), std::string::npos) << set.error;
+        EXPECT_NE(set.error.find(std::string(c.field) + ":"), std::string::npos)
+            << "expected field " << c.field << " in: " << set.error;
+    }
+}
+
+TEST(LevelDescription, BrokenJsonNamesTheFile) {
+    LevelSet set = ParseLevelDescription("{\"goal\": \"doll\",", "level_02.json");
+    EXPECT_FALSE(set.Ok());
+    EXPECT_NE(set.error.find("level_02.json"), std::string::npos);
+}
+
+// One bad file among good ones stops the whole set, so start-up never runs with a hole in the list.
+TEST(LevelDescription, FolderStopsAtTheFirstBadFileAndNeedsFiveLevels) {
+    testing_support::TempDir dir;
+    const std::string good = R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3})";
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    };
+    for (int i = 1; i <= 4; ++i) write("level_0" + std::to_string(i) + ".json", good);
+    LevelSet tooFew = LoadLevelDescriptions(dir.path().string());
+    EXPECT_FALSE(tooFew.Ok());
+    EXPECT_NE(tooFew.error.find("at least 5"), std::string::npos) << tooFew.error;
+
+    write("level_05.json", good);
+    write("notes.txt", "not a level");
+    LevelSet five = LoadLevelDescriptions(dir.path().string());
+    ASSERT_TRUE(five.Ok()) << five.error;
+    EXPECT_EQ(five.levels.size(), 5u);
+    EXPECT_NE(five.levels[4].file.find("level_05.json"), std::string::npos);  // name order
+
+    write("level_03.json", R"({"goal": "doll", "dollsAmount": -1, "aimDollLevel": 3})");
+    LevelSet bad = LoadLevelDescriptions(dir.path().string());
+    EXPECT_FALSE(bad.Ok());
+    EXPECT_TRUE(bad.levels.empty());
+    EXPECT_NE(bad.error.find("level_03.json: /dollsAmount"), std::string::npos) << bad.error;
+
+    EXPECT_FALSE(LoadLevelDescriptions((dir / "missing").string()).Ok());
+}
+
+}  // namespace
+}  // namespace dolljar
