@@ -1,0 +1,313 @@
+#include "services/LocalAdNetwork.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/FrameTime.h"
+#include "engine/core/Random.h"
+
+namespace dolljar {
+
+// Everything the worker's jobs touch. The lock guards it; events are raised with the lock released, so a
+// handler that queues work (and the main thread that drains that queue while calling us) never meets a
+// second lock held the other way round.
+struct LocalAdNetwork::Core {
+    struct Slot {
+        AdFormat format;
+        std::string adUnitId;
+        bool loading = false;
+        double dueAt = 0.0;  // unscaled seconds on `now`
+        bool ready = false;
+    };
+    struct Shown {
+        AdFormat format;
+        std::string adUnitId;
+        float elapsed = 0.0f;
+        float duration = 0.0f;
+        bool rewardSent = false;
+    };
+    struct Banner {
+        std::string adUnitId;
+        bool created = false;
+        bool visible = false;
+        glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
+    };
+
+    LocalAdNetworkSettings settings;
+    JobPoster post;
+    mutable std::mutex lock;
+    EventHandler handler;
+    engine::Random random;
+    bool initialized = false;
+    double now = 0.0;
+    std::vector<Slot> slots;
+    std::optional<Shown> shown;
+    Banner banner;
+
+    Slot& SlotFor(AdFormat format, const std::string& adUnitId) {
+        for (Slot& s : slots)
+            if (s.format == format && s.adUnitId == adUnitId) return s;
+        slots.push_back(Slot{format, adUnitId});
+        return slots.back();
+    }
+
+    void Emit(const AdEvent& event) {
+        EventHandler h;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            h = handler;
+        }
+        if (h) h(event);
+    }
+};
+
+LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings, JobPoster post) : _core(std::make_shared<Core>()) {
+    _core->settings = settings;
+    _core->post = std::move(post);
+    _core->random.Seed(settings.seed);
+}
+
+LocalAdNetwork::~LocalAdNetwork() { SetEventHandler({}); }
+
+void LocalAdNetwork::Post(std::function<void()> job) {
+    if (_core->post)
+        _core->post(std::move(job));
+    else
+        job();
+}
+
+void LocalAdNetwork::SetEventHandler(EventHandler handler) {
+    std::lock_guard<std::mutex> guard(_core->lock);
+    _core->handler = std::move(handler);
+}
+
+// Any key of the right form works locally; the network never echoes it.
+void LocalAdNetwork::SetSdkKey(const std::string&) {}
+void LocalAdNetwork::SetUserId(const std::string&) {}
+
+void LocalAdNetwork::Initialize() {
+    auto core = _core;
+    Post([core] {
+        {
+            std::lock_guard<std::mutex> guard(core->lock);
+            core->initialized = true;
+        }
+        core->Emit({AdEventType::Initialized, AdFormat::Banner, {}, {}});
+    });
+}
+
+void LocalAdNetwork::CreateBanner(const std::string& adUnitId, BannerPosition) {
+    {
+        std::lock_guard<std::mutex> guard(_core->lock);
+        _core->banner.adUnitId = adUnitId;
+        _core->banner.created = true;
+    }
+    auto core = _core;
+    Post([core, adUnitId] { core->Emit({AdEventType::Loaded, AdFormat::Banner, adUnitId, {}}); });
+}
+
+void LocalAdNetwork::SetBannerExtraParameter(const std::string&, const std::string&, const std::string&) {}
+
+void LocalAdNetwork::SetBannerBackgroundColor(const std::string& adUnitId, const glm::vec4& color) {
+    std::lock_guard<std::mutex> guard(_core->lock);
+    if (_core->banner.adUnitId == adUnitId) _core->banner.color = color;
+}
+
+void LocalAdNetwork::ShowBanner(const std::string& adUnitId) {
+    std::lock_guard<std::mutex> guard(_core->lock);
+    if (_core->banner.created && _core->banner.adUnitId == adUnitId) _core->banner.visible = true;
+}
+
+void LocalAdNetwork::HideBanner(const std::string& adUnitId) {
+    std::lock_guard<std::mutex> guard(_core->lock);
+    if (_core->banner.adUnitId == adUnitId) _core->banner.visible = false;
+}
+
+void LocalAdNetwork::Load(AdFormat format, const std::string& adUnitId) {
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> guard(_core->lock);
+        Core::Slot& slot = _core->SlotFor(format, adUnitId);
+        if (format == AdFormat::Banner) {
+            failure = "banners load when created";
+        } else if (!_core->initialized) {
+            failure = "the network is not initialised";
+        } else if (!slot.loading && !slot.ready) {
+            const LocalAdNetworkSettings& s = _core->settings;
+            slot.loading = true;
+            slot.dueAt = _core->now + _core->random.Range(s.loadDelayMinSeconds, s.loadDelayMaxSeconds);
+        }
+    }
+    if (failure.empty()) return;
+    auto core = _core;
+    Post([core, format, adUnitId, failure] {
+        core->Emit({AdEventType::LoadFailed, format, adUnitId, failure});
+    });
+}
+
+bool LocalAdNetwork::IsReady(AdFormat format, const std::string& adUnitId) const {
+    std::lock_guard<std::mutex> guard(_core->lock);
+    for (const Core::Slot& s : _core->slots)
+        if (s.format == format && s.adUnitId == adUnitId) return s.ready;
+    return false;
+}
+
+void LocalAdNetwork::Show(AdFormat format, const std::string& adUnitId) {
+    AdEvent event{AdEventType::Displayed, format, adUnitId, {}};
+    {
+        std::lock_guard<std::mutex> guard(_core->lock);
+        Core::Slot& slot = _core->SlotFor(format, adUnitId);
+        if (format == AdFormat::Banner) {
+            event = {AdEventType::DisplayFailed, format, adUnitId, "banners are shown with ShowBanner"};
+        } else if (_core->shown) {
+            event = {AdEventType::DisplayFailed, format, adUnitId, "another ad is on screen"};
+        } else if (!slot.ready) {
+            event = {AdEventType::DisplayFailed, format, adUnitId, "no ad loaded"};
+        } else {
+            slot.ready = false;
+            const LocalAdNetworkSettings& s = _core->settings;
+            const float duration = format == AdFormat::Rewarded ? s.rewardedSeconds : s.interstitialSeconds;
+            _core->shown = Core::Shown{format, adUnitId, 0.0f, duration, false};
+        }
+    }
+    auto core = _core;
+    Post([core, event] { core->Emit(event); });
+}
+
+void LocalAdNetwork::Update(const engine::FrameTime& time) {
+    std::vector<Core::Slot> due;
+    std::optional<AdEvent> reward;
+    {
+        std::lock_guard<std::mutex> guard(_core->lock);
+        _core->now += time.unscaledDelta;
+        for (Core::Slot& s : _core->slots) {
+            if (s.loading && _core->now + 1e-9 >= s.dueAt) {
+                s.loading = false;
+                due.push_back(s);
+            }
+        }
+        if (auto& shown = _core->shown) {
+            shown->elapsed += time.unscaledDelta;
+            if (shown->format == AdFormat::Rewarded && !shown->rewardSent && shown->elapsed >= shown->duration) {
+                shown->rewardSent = true;
+                reward = AdEvent{AdEventType::RewardReceived, shown->format, shown->adUnitId, {}};
+            }
+        }
+    }
+    auto core = _core;
+    for (const Core::Slot& s : due) {
+        const AdFormat format = s.format;
+        const std::string unit = s.adUnitId;
+        // The fill is decided on the worker, like a network answering there.
+        Post([core, format, unit] {
+            bool filled = false;
+            {
+                std::lock_guard<std::mutex> guard(core->lock);
+                const float rate = core->settings.fillRate;
+                filled = rate >= 1.0f || (rate > 0.0f && core->random.Value() < rate);
+                core->SlotFor(format, unit).ready = filled;
+            }
+            if (filled)
+                core->Emit({AdEventType::Loaded, format, unit, {}});
+            else
+                core->Emit({AdEventType::LoadFailed, format, unit, "no fill"});
+        });
+    }
+    if (reward) Post([core, event = *reward] { core->Emit(event); });
+}
+
+std::optional<LocalAdNetwork::ShownAd> LocalAdNetwork::Showing() const {
+    std::lock_guard<std::mutex> guard(_core->lock);
+    if (!_core->shown) return std::nullopt;
+    const Core::Shown& s = *_core->shown;
+    ShownAd ad;
+    ad.format = s.format;
+    ad.secondsLeft = std::max(0.0f, s.duration - s.elapsed);
+    ad.rewardEarned = s.rewardSent;
+    // A rewarded ad may be left at any time (without its reward); an interstitial after its countdown.
+    ad.closable = s.format == AdFormat::Rewarded || s.elapsed >= s.duration;
+    return ad;
+}
+
+bool LocalAdNetwork::BannerVisible() const {
+    std::lock_guard<std::mutex> guard(_core->lock);
+    return _core->banner.visible;
+}
+
+void LocalAdNetwork::PressClose() {
+    AdEvent event{AdEventType::Hidden, AdFormat::Interstitial, {}, {}};
+    {
+        std::lock_guard<std::mutex> guard(_core->lock);
+        auto& shown = _core->shown;
+        if (!shown) return;
+        if (shown->format != AdFormat::Rewarded && shown->elapsed < shown->duration) return;
+        event.format = shown->format;
+        event.adUnitId = shown->adUnitId;
+        shown.reset();
+    }
+    auto core = _core;
+    Post([core, event] { core->Emit(event); });
+}
+
+int LocalAdNetwork::PendingLoads() const {
+    std::lock_guard<std::mutex> guard(_core->lock);
+    int n = 0;
+    for (const Core::Slot& s : _core->slots) n += s.loading;
+    return n;
+}
+
+void LocalAdNetwork::DrawGui() {
+    if (!ImGui::GetCurrentContext()) return;
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    glm::vec4 bannerColor;
+    bool bannerVisible = false;
+    {
+        std::lock_guard<std::mutex> guard(_core->lock);
+        bannerVisible = _core->banner.visible;
+        bannerColor = _core->banner.color;
+    }
+    if (bannerVisible) {
+        const float height = std::max(50.0f, screen.y * 0.07f);  // pixels; a phone banner's share
+        ImDrawList* draw = ImGui::GetForegroundDrawList();
+        const ImVec2 top{0.0f, screen.y - height};
+        draw->AddRectFilled(top, screen,
+                            ImGui::ColorConvertFloat4ToU32({bannerColor.r, bannerColor.g, bannerColor.b, bannerColor.a}));
+        const char* label = "Ad - local test banner";
+        const ImVec2 size = ImGui::CalcTextSize(label);
+        draw->AddText({(screen.x - size.x) * 0.5f, top.y + (height - size.y) * 0.5f}, IM_COL32(200, 200, 200, 255),
+                      label);
+    }
+
+    const std::optional<ShownAd> ad = Showing();
+    if (!ad) return;
+    ImGui::SetNextWindowPos({0.0f, 0.0f});
+    ImGui::SetNextWindowSize(screen);
+    ImGui::SetNextWindowBgAlpha(0.96f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoResize;
+    if (ImGui::Begin("##local-ad", nullptr, flags)) {
+        const bool rewarded = ad->format == AdFormat::Rewarded;
+        ImGui::SetCursorPos({screen.x * 0.1f, screen.y * 0.4f});
+        ImGui::TextUnformatted(rewarded ? "Rewarded ad (local test network)" : "Ad (local test network)");
+        ImGui::SetCursorPosX(screen.x * 0.1f);
+        const int seconds = static_cast<int>(std::ceil(ad->secondsLeft));
+        if (rewarded && ad->rewardEarned)
+            ImGui::TextUnformatted("Reward earned");
+        else if (rewarded)
+            ImGui::Text("Reward in %d s", seconds);
+        else if (!ad->closable)
+            ImGui::Text("Close in %d s", seconds);
+        if (ad->closable) {
+            const float side = std::max(44.0f, screen.x * 0.1f);  // a finger-sized target
+            ImGui::SetCursorPos({screen.x - side - 16.0f, 16.0f});
+            if (ImGui::Button("X", {side, side})) PressClose();
+        }
+    }
+    ImGui::End();
+}
+
+}  // namespace dolljar

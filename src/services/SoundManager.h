@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "services/SoundOutput.h"
+
+namespace dolljar {
+
+// Plays the game's sound effects unless the player muted sound ("SoundsMuted" non-zero), reading the
+// switch before every sound so the settings menu takes effect at once. Main thread only.
+class SoundManager : public engine::Component {
+public:
+    static engine::Handle<SoundManager> soundManagerCls;
+
+    engine::Handle<SoundOutput> audioSource;  // the output on this object, found on creation
+
+    // Clip paths under content/ (tuning values of the manager's template).
+    explicit SoundManager(std::string tap = "sounds/tap.wav",
+                          std::string grenadeExplosion = "sounds/grenade_explosion.wav")
+        : _tap(std::move(tap)), _grenadeExplosion(std::move(grenadeExplosion)) {}
+
+    void PlaySound(const std::string& clip);
+    void Tap() { PlaySound(_tap); }
+    void GrenadeExplosion() { PlaySound(_grenadeExplosion); }
+
+protected:
+    void OnCreated() override;
+    void OnDestroyed() override;
+
+private:
+    std::string _tap;
+    std::string _grenadeExplosion;
+};
+
+}  // namespace dolljar
