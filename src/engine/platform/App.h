@@ -1,0 +1,46 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/platform/LaunchOptions.h"
+
+namespace engine {
+
+class World;
+
+// The application shell: window, GL, renderer, audio, input from SDL, the frame loop. Structured as
+// Start / RunOneFrame / Shutdown so the browser build can drive frames from its own main loop.
+class App {
+public:
+    using SceneRegistrar = std::function<void(World&)>;
+
+    App(LaunchOptions options, SceneRegistrar registerScenes, std::string defaultScene);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Opens the window (or the offscreen one), GL, ImGui, audio and controllers, registers the scenes
+    // and loads the first one. Empty string on success, else a readable reason.
+    [[nodiscard]] std::string Start();
+    // Reads SDL events into the input, ticks the world, draws, takes screenshots, swaps. False when the
+    // app should stop (quit asked, window closed, --frames reached).
+    bool RunOneFrame();
+    // Closes everything in reverse order; safe to call twice.
+    void Shutdown();
+    // Runs the whole loop: Start, RunOneFrame until false, Shutdown. Returns the process exit code.
+    int Run();
+
+    World& world();
+    int FramesRun() const { return _framesRun; }
+
+    // Seconds per frame in headless runs: a fixed clock, so runs repeat exactly.
+    static constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    int _framesRun = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The command line, parsed once at start and readable by game code (the bot reads `autoplay`).
+struct LaunchOptions {
+    glm::ivec2 size{540, 960};  // window size in pixels, portrait by default
+    bool fullscreen = false;
+    bool headless = false;      // offscreen video, dummy audio, fixed 1/60 s frames
+    bool autoplay = false;
+    bool vsync = true;
+    int frames = 0;             // run this many frames, then quit; 0 runs until quit
+    int targetFps = 60;
+    std::string screenshot;     // PNG written after the last frame (or at screenshotAt)
+    int screenshotAt = -1;      // 1-based frame number for the screenshot, -1: the last frame
+    uint64_t seed = 0;
+    bool hasSeed = false;
+    std::string dataDir;        // user data folder; empty: the platform default
+    std::string scene;          // first scene; empty: the app's default
+
+    static LaunchOptions& Current();
+
+    struct ParseResult {
+        bool ok = false;
+        bool showHelp = false;  // --help: print Usage() and exit 0
+        std::string error;      // what was wrong, naming the option and the value
+        int ExitCode() const { return ok ? 0 : (showHelp ? 0 : 2); }
+    };
+    // argv[0] is skipped. Unknown options and bad values fill `error`.
+    [[nodiscard]] static ParseResult Parse(const std::vector<std::string>& args, LaunchOptions& out);
+    static std::string Usage(const std::string& program);
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+// What a glTF 2.0 file (.gltf or .glb) holds that the game uses: its meshes (each primitive merged into
+// one Mesh per glTF mesh), the node tree with rest poses, and the skin's joints with bind poses.
+struct GltfModel {
+    struct Node {
+        std::string name;
+        int parent = -1;           // index into nodes, -1 for a root
+        glm::vec3 translation{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        int mesh = -1;             // index into meshes, or -1
+    };
+    struct Skin {
+        std::vector<int> joints;          // node indices; bone i of the skinned mesh is nodes[joints[i]]
+        std::vector<glm::mat4> bindPoses; // inverse bind matrices, one per joint
+    };
+
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    std::vector<glm::vec4> meshColors;  // base colour factor of each mesh's first material (white if none)
+    std::vector<Node> nodes;
+    std::vector<Skin> skins;
+};
+
+struct GltfLoadResult {
+    std::unique_ptr<GltfModel> model;
+    std::string error;  // names the file and what is wrong in it; empty on success
+    explicit operator bool() const { return model != nullptr; }
+};
+
+// `path` is content-relative ("models/doll.glb") or absolute. A skin with more than Mesh::kMaxBones
+// joints, a primitive that is not triangles, or a missing attribute is an error naming the mesh.
+[[nodiscard]] GltfLoadResult LoadGltf(const std::string& path);
+
+}  // namespace engine
