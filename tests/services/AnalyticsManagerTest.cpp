@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ServiceFakes.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "services/AnalyticsManager.h"
+#include "services/JsonLinesAnalytics.h"
+#include "services/ServiceHooks.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using dolljar::AnalyticsManager;
+using dolljar::JsonLinesAnalytics;
+using dolljar::ServiceHooks;
+using nlohmann::json;
+
+constexpr const char* kTrackerKey = "12345678901234567890";
+
+std::vector<json> ReadLines(const std::filesystem::path& file) {
+    std::vector<json> lines;
+    std::ifstream in(file);
+    for (std::string text; std::getline(in, text);) lines.push_back(json::parse(text));
+    return lines;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A manager writing to a fresh data folder, on a clock that reads 1000 s, with the stored level index
+// taken from `level`.
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ServiceHooks::Reset();
+        ServiceHooks::Get().getCurrentLevel = [this] { return level; };
+        auto sink = std::make_unique<JsonLinesAnalytics>(dir.path(), [] { return 1000.0; });
+        file = sink->FilePath();
+        manager = &world.CreateObject("analytics").AddComponent<AnalyticsManager>(std::move(sink), kTrackerKey);
+        world.Tick(0.02f);
+    }
+    void TearDown() override { ServiceHooks::Reset(); }
+
+    std::vector<json> EventsAfterInit() {
+        auto lines = ReadLines(file);
+        return std::vector<json>(lines.begin() + std::min<size_t>(2, lines.size()), lines.end());
+    }
+
+    engine::LogCapture log;
+    testing_support::TempDir dir;
+    engine::World world;
+    std::filesystem::path file;
+    AnalyticsManager* manager = nullptr;
+    int level = 0;
+};
+
+TEST_F(AnalyticsTest, LevelEventsNameTheStoredLevelPlusOne) {
+    struct Case {
+        int storedIndex;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, "Level 1"}, Case{4, "Level 5"}, Case{11, "Level 12"}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        level = c.storedIndex;
+        manager->SendLevelStart();
+        manager->SendLevelFinish();
+        manager->SendLevelFail();
+        manager->SendLevelStart();  // a restart sends the same name again
+        const auto lines = ReadLines(file);
+        ASSERT_EQ(lines.size(), 4u);
+        const char* statuses[] = {"start", "complete", "fail", "start"};
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i]["service"], "progression");
+            EXPECT_EQ(lines[i]["event"], c.name);
+            EXPECT_EQ(lines[i]["params"], json({{"status", statuses[i]}}));
+        }
+    }
+}
+
+TEST_F(AnalyticsTest, AdEventsCarryTheirExactNamesAndParameters) {
+    manager->SendAdsInterstitial();
+    manager->SendAdsRewarded("Lucky Box");
+    manager->SendEvent("Level Skip", {{"Level", int64_t{3}}});
+    const auto lines = EventsAfterInit();
+    ASSERT_EQ(lines.size(), 3u);
+    // Key order is part of the line format: t, service, event, params.
+    EXPECT_NE(ReadAll(file).find(R"({"t":1000.0,"service":"events","event":"ADS Intersitial watched","params":{}})"),
+              std::string::npos);
+    EXPECT_EQ(lines[1]["event"], "ADS Rewarded watched");
+    EXPECT_EQ(lines[1]["params"], json({{"Placement", "Lucky Box"}}));
+    EXPECT_EQ(lines[2]["event"], "Level Skip");
+    EXPECT_EQ(lines[2]["params"]["Level"], 3);  // a number, not text
+    EXPECT_TRUE(log.Contains("ADS Rewarded watched"));
+}
+
+TEST_F(AnalyticsTest, TrackerStartsOnCreationAndItsKeyIsNeverWritten) {
+    const auto lines = ReadLines(file);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["service"], "tracker");
+    EXPECT_EQ(lines[1]["service"], "progression");
+    EXPECT_EQ(lines[1]["event"], "initialize");
+    EXPECT_EQ(ReadAll(file).find(kTrackerKey), std::string::npos);
+    EXPECT_FALSE(log.Contains(kTrackerKey));
+}
+
+TEST_F(AnalyticsTest, ASecondManagerLeavesAndTheFirstStaysTheInstance) {
+    engine::SceneObject& second = world.CreateObject("analytics 2");
+    second.AddComponent<AnalyticsManager>();
+    engine::Handle<engine::SceneObject> handle(&second);
+    world.Tick(0.02f);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(AnalyticsManager::instance.Get(), manager);
+}
+
+TEST(JsonLinesAnalytics, AnUnwritableFolderIsReportedOnceAndEventsStillReachTheLog) {
+    engine::LogCapture log;
+    testing_support::TempDir dir;
+    JsonLinesAnalytics sink(dir / "missing" / "folder");
+    sink.SendEvent("ADS Intersitial watched", {});
+    sink.SendEvent("ADS Rewarded watched", {{"Placement", std::string("Shop Skin")}});
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains((dir / "missing" / "folder" / "analytics.jsonl").string()));
+    EXPECT_TRUE(log.Contains("Shop Skin"));
+}
+
+TEST(AnalyticsWithoutGame, LevelEventWithoutTheLevelHookIsSkippedWithAWarning) {
+    engine::LogCapture log;
+    ServiceHooks::Reset();
+    std::vector<services_test::SentEvent> sent;
+    engine::World world;
+    auto& manager = world.CreateObject("analytics").AddComponent<AnalyticsManager>(
+        std::make_unique<services_test::RecordingAnalytics>(sent));
+    world.Tick(0.02f);
+    sent.clear();
+    manager.SendLevelStart();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(log.Contains("getCurrentLevel"));
+}
+
+}  // namespace
