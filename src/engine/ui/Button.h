@@ -47,8 +47,11 @@ public:
     void Click();
     bool IsPressed() const { return _pressed; }
 
-    // The pointer went down on this button (the interface system calls these).
+    // The pointer went down on this button or came up (the interface system calls it).
     void SetPressed(bool pressed);
+    // Shows the pressed / disabled state on the target graphic; the interface system calls it every
+    // frame before drawing, so a change of `interactable` shows at once.
+    void RefreshLook();
 
 protected:
     void OnCreated() override;

@@ -7,16 +7,16 @@ namespace engine::ui {
 
 enum class CanvasMode { ScreenSpace, WorldSpace };
 
-// The root of a tree of widgets. Needs a RectTransform on the same object (added if missing).
+// The root of a tree of widgets; a canvas inside another canvas is drawn as part of the outer one.
 //
 // Screen space: the canvas covers the window; its size in canvas units comes from the reference resolution
 // so a layout made for 1080×1920 fits any phone. The scale blends the width and height ratios in log space
 // (`matchWidthOrHeight` 0 follows the width, 1 the height, 0.5 halfway), so a wider or taller screen
 // neither crops nor stretches more than the chosen blend.
 //
-// World space: the canvas's rect (its own RectTransform size) is placed at its object's world position and
-// drawn facing the screen, `worldUnitsPerCanvasUnit` metres per canvas unit, shrinking with distance from
-// the camera. Floating reward numbers live on these. World-space widgets never catch the pointer.
+// World space: the canvas's rect (its RectTransform's sizeDelta around its pivot, 100×100 without one) is
+// placed at its object's world position and drawn facing the screen, `worldUnitsPerCanvasUnit` world units
+// per canvas unit, shrinking with distance from the camera. Floating reward numbers live on these. World-space widgets never catch the pointer.
 class Canvas : public engine::Component {
 public:
     CanvasMode mode = CanvasMode::ScreenSpace;
@@ -30,7 +30,6 @@ public:
     float ScaleFactor() const;  // for the current screen (screen space) or this frame's projection (world)
 
 protected:
-    void OnCreated() override;
     void OnEnabled() override;
     void OnDisabled() override;
 };

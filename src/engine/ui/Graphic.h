@@ -5,7 +5,8 @@
 
 namespace engine::ui {
 
-// Anything drawn on a canvas. Needs a RectTransform on the same object (added if missing).
+// Anything drawn on a canvas. Drawn over its object's RectTransform rect (the parent's whole rect when the
+// object has none).
 class Graphic : public engine::Component {
 public:
     glm::vec4 color{1.0f};    // rgba 0–1; multiplies a texture
@@ -16,9 +17,6 @@ public:
     glm::vec4 StateTint() const { return _stateTint; }
     void SetStateTint(const glm::vec4& tint) { _stateTint = tint; }
     glm::vec4 DrawnColor() const { return color * _stateTint; }
-
-protected:
-    void OnCreated() override;
 
 private:
     glm::vec4 _stateTint{1.0f};

@@ -32,7 +32,6 @@ public:
     void LayOutNow();
 
 protected:
-    void OnCreated() override;
     void OnEnabled() override { _dirty = true; }
     // Arranges `children` (active, each with a RectTransform) inside `area` (the padded rect, in the
     // group's own layout space).
@@ -43,8 +42,15 @@ protected:
     static void PlaceChild(RectTransform& child, glm::vec2 topLeft, glm::vec2 size);
 
 private:
-    std::vector<const RectTransform*> _lastChildren;
-    glm::vec2 _lastSize{-1.0f};
+    // What the last layout saw: the children with the sizes it left them, and the group's size. Any
+    // difference lays out again, so the cost is a comparison per child per frame.
+    struct Seen {
+        const RectTransform* child;
+        glm::vec2 size;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> _seen;
+    glm::vec2 _seenSize{-1.0f};
     bool _dirty = true;
 };
 

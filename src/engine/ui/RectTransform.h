@@ -31,6 +31,8 @@ public:
 
     // Rectangle in the parent's layout space (canvas units, before the scales of this and its ancestors).
     UiRect LocalRect() const;
+    // The same for a parent rect of `parentSize` (canvas units).
+    UiRect RectIn(glm::vec2 parentSize) const;
     // Rectangle in window pixels, through every ancestor's rect, scale and the canvas scale. For a widget
     // on a world-space canvas this is where it is drawn this frame.
     UiRect ScreenRect() const;
@@ -38,7 +40,7 @@ public:
     float DrawScale() const { return _drawScale; }
     void SetDrawScale(float scale) { _drawScale = scale; }
 
-    // The canvas this widget is drawn on (nearest in its ancestors, itself included), or nullptr.
+    // The canvas this widget is drawn on (the outermost among its ancestors, itself included), or nullptr.
     Canvas* GetCanvas() const;
 
 private:

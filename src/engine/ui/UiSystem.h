@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -45,6 +46,8 @@ public:
     void UpdateLayout();
     // Topmost pointer-catching graphic at `screenPoint` over screen-space canvases, or nullptr.
     ui::Graphic* Raycast(glm::vec2 screenPoint);
+    // A pointer-catching graphic or last frame's immediate button covers `screenPoint`.
+    bool IsOverInterface(glm::vec2 screenPoint);
 
     // Window size in pixels (defaults to the input's screen size).
     glm::vec2 ScreenSize() const;

@@ -1,0 +1,79 @@
+#include "engine/ui/internal/Paint.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "engine/ui/Text.h"
+
+namespace engine::ui {
+
+ImU32 ToImColor(const glm::vec4& rgba) {
+    const glm::vec4 c = glm::clamp(rgba, glm::vec4(0.0f), glm::vec4(1.0f));
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+
+void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_view text, const LabelStyle& style) {
+    if (text.empty() || style.color.a <= 0.0f || style.pixelSize <= 0.0f) return;
+    struct Line {
+        const char* begin;
+        const char* end;
+        float width;
+    };
+    std::vector<Line> lines;
+    float size = style.pixelSize;
+    float widest = 0.0f;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (true) {
+        const char* stop = std::find(p, end, '\n');
+        const float width = font.CalcTextSizeA(size, FLT_MAX, 0.0f, p, stop).x;
+        lines.push_back({p, stop, width});
+        widest = std::max(widest, width);
+        if (stop == end) break;
+        p = stop + 1;
+    }
+    const float room = rect.Size().x;
+    float shrink = 1.0f;
+    if (style.shrinkToFit && widest > room && widest > 0.0f) shrink = room / widest;
+    size *= shrink;
+    const float blockHeight = size * static_cast<float>(lines.size());
+    float y = rect.min.y + (rect.Size().y - blockHeight) * style.alignY;
+    const float alpha = style.color.a;
+    const ImU32 main = ToImColor(style.color);
+    const ImU32 outline = ToImColor({glm::vec3(style.outlineColor), style.outlineColor.a * alpha});
+    const ImU32 shadow = ToImColor({glm::vec3(style.shadowColor), style.shadowColor.a * alpha});
+    const float o = style.outlinePixels;
+    // Eight offset copies make a cheap outline; at the sizes labels use it reads as a solid rim.
+    static constexpr float kRing[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7f, -0.7f}, {0.7f, -0.7f},
+                                          {-0.7f, 0.7f}, {0.7f, 0.7f}};
+    for (const Line& line : lines) {
+        const float x = rect.min.x + (room - line.width * shrink) * style.alignX;
+        const ImVec2 at(std::round(x), std::round(y));
+        if (style.shadowPixels != glm::vec2(0.0f))
+            list.AddText(&font, size, ImVec2(at.x + style.shadowPixels.x, at.y + style.shadowPixels.y), shadow,
+                         line.begin, line.end);
+        if (o > 0.0f)
+            for (const auto& d : kRing)
+                list.AddText(&font, size, ImVec2(at.x + d[0] * o, at.y + d[1] * o), outline, line.begin, line.end);
+        list.AddText(&font, size, at, main, line.begin, line.end);
+        y += size;
+    }
+}
+
+LabelStyle StyleOf(const Text& text, float pixelsPerUnit) {
+    LabelStyle style;
+    style.pixelSize = text.fontSize * pixelsPerUnit;
+    style.alignX = 0.5f * static_cast<float>(text.horizontalAlignment);
+    style.alignY = 0.5f * static_cast<float>(text.verticalAlignment);
+    style.shrinkToFit = text.shrinkToFit;
+    style.color = text.DrawnColor();
+    style.outlinePixels = text.outlineWidth * pixelsPerUnit;
+    style.outlineColor = text.outlineColor;
+    style.shadowPixels = text.shadowOffset * pixelsPerUnit;
+    style.shadowColor = text.shadowColor;
+    return style;
+}
+
+}  // namespace engine::ui
