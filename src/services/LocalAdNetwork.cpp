@@ -26,9 +26,11 @@ struct LocalAdNetwork::Core {
     struct Shown {
         AdFormat format;
         std::string adUnitId;
-        float elapsed = 0.0f;
-        float duration = 0.0f;
+        double elapsed = 0.0;  // unscaled seconds on screen
+        double duration = 0.0;
         bool rewardSent = false;
+        // Frame deltas do not sum exactly; a countdown that is a rounding error short has run out.
+        bool CountdownOver() const { return elapsed + 1e-4 >= duration; }
     };
     struct Banner {
         std::string adUnitId;
@@ -171,7 +173,7 @@ void LocalAdNetwork::Show(AdFormat format, const std::string& adUnitId) {
             slot.ready = false;
             const LocalAdNetworkSettings& s = _core->settings;
             const float duration = format == AdFormat::Rewarded ? s.rewardedSeconds : s.interstitialSeconds;
-            _core->shown = Core::Shown{format, adUnitId, 0.0f, duration, false};
+            _core->shown = Core::Shown{format, adUnitId, 0.0, duration, false};
         }
     }
     auto core = _core;
@@ -192,7 +194,7 @@ void LocalAdNetwork::Update(const engine::FrameTime& time) {
         }
         if (auto& shown = _core->shown) {
             shown->elapsed += time.unscaledDelta;
-            if (shown->format == AdFormat::Rewarded && !shown->rewardSent && shown->elapsed >= shown->duration) {
+            if (shown->format == AdFormat::Rewarded && !shown->rewardSent && shown->CountdownOver()) {
                 shown->rewardSent = true;
                 reward = AdEvent{AdEventType::RewardReceived, shown->format, shown->adUnitId, {}};
             }
@@ -226,10 +228,10 @@ std::optional<LocalAdNetwork::ShownAd> LocalAdNetwork::Showing() const {
     const Core::Shown& s = *_core->shown;
     ShownAd ad;
     ad.format = s.format;
-    ad.secondsLeft = std::max(0.0f, s.duration - s.elapsed);
+    ad.secondsLeft = static_cast<float>(std::max(0.0, s.duration - s.elapsed));
     ad.rewardEarned = s.rewardSent;
     // A rewarded ad may be left at any time (without its reward); an interstitial after its countdown.
-    ad.closable = s.format == AdFormat::Rewarded || s.elapsed >= s.duration;
+    ad.closable = s.format == AdFormat::Rewarded || s.CountdownOver();
     return ad;
 }
 
@@ -244,7 +246,7 @@ void LocalAdNetwork::PressClose() {
         std::lock_guard<std::mutex> guard(_core->lock);
         auto& shown = _core->shown;
         if (!shown) return;
-        if (shown->format != AdFormat::Rewarded && shown->elapsed < shown->duration) return;
+        if (shown->format != AdFormat::Rewarded && !shown->CountdownOver()) return;
         event.format = shown->format;
         event.adUnitId = shown->adUnitId;
         shown.reset();
