@@ -67,6 +67,10 @@ struct LocalAdNetwork::Core {
     }
 };
 
+LocalAdNetwork::JobPoster LocalAdNetwork::PostTo(engine::Worker& worker) {
+    return [&worker](std::function<void()> job) { worker.Post(std::move(job)); };
+}
+
 LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings, JobPoster post) : _core(std::make_shared<Core>()) {
     _core->settings = settings;
     _core->post = std::move(post);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Worker.h"
 #include "services/AdMediation.h"
 #include "services/ServiceSettings.h"
 
@@ -25,6 +26,10 @@ public:
         bool closable = false;     // the close button works
         bool rewardEarned = false;
     };
+
+    // Posts to an engine worker, which must outlive the network. A single-threaded worker (the browser)
+    // raises the network's events when the main loop drains it.
+    static JobPoster PostTo(engine::Worker& worker);
 
     explicit LocalAdNetwork(LocalAdNetworkSettings settings = {}, JobPoster post = {});
     ~LocalAdNetwork() override;

@@ -163,6 +163,23 @@ TEST(LocalAdNetworkThreads, EventsComeFromTheWorkerThread) {
     for (auto id : threads) EXPECT_EQ(id, worker.Id());
 }
 
+TEST(LocalAdNetworkThreads, OnASingleThreadedWorkerEventsWaitForTheDrain) {
+    engine::Worker worker("ads", engine::Worker::Mode::SingleThreaded);
+    LocalAdNetwork network(Network(1.0f), LocalAdNetwork::PostTo(worker));
+    std::vector<AdEventType> seen;
+    network.SetEventHandler([&](const AdEvent& e) { seen.push_back(e.type); });
+    network.Initialize();
+    network.Load(AdFormat::Rewarded, kUnit);  // refused: initialisation has not been answered yet
+    EXPECT_TRUE(seen.empty());
+    worker.Drain();
+    network.Load(AdFormat::Rewarded, kUnit);
+    for (int i = 0; i < 30; ++i) network.Update(Frame(0.1f));
+    EXPECT_FALSE(network.IsReady(AdFormat::Rewarded, kUnit)) << "the fill is decided on the worker";
+    worker.Drain();
+    EXPECT_EQ(seen, (std::vector<AdEventType>{AdEventType::Initialized, AdEventType::LoadFailed, AdEventType::Loaded}));
+    EXPECT_TRUE(network.IsReady(AdFormat::Rewarded, kUnit));
+}
+
 // The whole path a player takes: the ads manager on the local network, its events on a worker thread,
 // payouts through the main-thread queue.
 class LocalAdsEndToEnd : public ::testing::Test {
