@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <vector>
 
 #include "dolls/DollSkinView.h"
@@ -15,7 +16,10 @@ namespace engine {
 class Rigidbody;
 class MeshRenderer;
 class SkinnedMeshRenderer;
-struct PhysicMaterial;
+struct PhysicsMaterial;
+namespace ui {
+class Text;
+}
 }  // namespace engine
 
 namespace dolljar {
@@ -44,7 +48,7 @@ public:
 
     glm::vec4 GetColor() const { return _dollView.color; }
     glm::vec3 GetPosition() const;
-    const engine::PhysicMaterial* GetPhysicMaterial() const { return _physicMaterial; }
+    const std::shared_ptr<engine::PhysicsMaterial>& GetPhysicMaterial() const { return _physicMaterial; }
     bool GetAbilityToMerge() const;
     void SetAbilityToMerge(bool value);
     engine::Transform* GetHips() const;
@@ -72,12 +76,13 @@ private:
     engine::Handle<engine::SceneObject> _mesh;  // carries the skinned mesh renderer
     engine::Handle<engine::SceneObject> _hips;  // root bone: pivot of scaling and shrinking
     engine::Handle<engine::Rigidbody> _baseRigidbody;  // held by the drag controller
-    const engine::PhysicMaterial* _physicMaterial = nullptr;  // shared, lives with the catalogue data
+    std::shared_ptr<engine::PhysicsMaterial> _physicMaterial;  // given to every part's collider
     DollSkinView _skinView;
     engine::Template _floatingNumberPrefab;
     engine::Template _whiteImpact;
     engine::Template _colorParticle;
     std::vector<engine::Handle<engine::MeshRenderer>> _additionalMeshRenderers;  // accessories
+    engine::Handle<engine::ui::Text> _levelBadge;  // the level number on the chest, a colour-free cue
 
     int _level = 0;
     std::vector<DollPart*> _dollPart;  // children of this doll: they die with it

@@ -40,6 +40,8 @@ public:
     // Limit rule state, for the jar's warning: the grace time runs, or has run out.
     bool LimitGraceRunning() const { return !_firstLimitTouch && !_canCheckSecondTime; }
     bool LimitArmed() const { return _canCheckSecondTime; }
+    // Parts of every doll whose limit grace is running now; the jar's line pulses while this is above 0.
+    static int LimitGraceCount() { return _limitGraceCount; }
 
 protected:
     void OnContactBegan(const engine::Contact& contact) override;
@@ -56,6 +58,7 @@ private:
     bool _gotReward = false;
     bool _isMerged = false;
     const engine::WaitSeconds _timeToNextCheck{2.0f};  // grace of the limit rule, seconds
+    static inline int _limitGraceCount = 0;  // main thread only
 };
 
 }  // namespace dolljar

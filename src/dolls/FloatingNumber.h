@@ -15,7 +15,7 @@ class FloatingNumber : public engine::Component {
 public:
     void Initialize(const std::string& text);
 
-    void SetText(engine::ui::Text& text) { _text = &text; }
+    void SetText(engine::ui::Text& text);
     float FadeTime() const { return _fadeTime; }
     float FadeHeight() const { return _fadeHeight; }
 

@@ -27,7 +27,7 @@ public:
         _leftBorder = &left.sceneObject();
         _rightBorder = &right.sceneObject();
     }
-    void SetLimitLine(engine::LineRenderer& line) { _limitLine = &line; }
+    void SetLimitLine(engine::LineRenderer& line);
 
 private:
     void SetLimitZoneEnabled(bool enabled);

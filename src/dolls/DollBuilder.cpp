@@ -1,0 +1,292 @@
+#include "dolls/DollBuilder.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+
+#include "dolls/Doll.h"
+#include "dolls/DollPart.h"
+#include "dolls/DollsManager.h"
+#include "dolls/FloatingNumber.h"
+#include "dolls/Merger.h"
+#include "dolls/PartMesh.h"
+#include "dolls/WorldspaceCanvas.h"
+#include "dolls/internal/DollLooks.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace dolljar {
+namespace {
+
+using glm::vec3;
+
+// Parts are light and damped, so a pile settles instead of jittering and a held doll swings softly.
+constexpr float kPartDrag = 0.05f;
+constexpr float kPartAngularDrag = 0.6f;
+
+struct JointSpec {
+    vec3 axis;         // twist axis in the bone's space
+    vec3 swingAxis;
+    float lowTwist, highTwist, swing1, swing2;  // degrees
+};
+
+// The ten parts. The upper and lower body are one torso (the root bone, "Hips"), which keeps ten
+// parts with both halves of every limb; the doll faces +z in its template (the catalogue turns it
+// half a turn to face the camera). Positions are joint positions in the parent bone's space.
+struct PartSpec {
+    const char* name;
+    int parent;  // index in kParts, -1 for the root bone
+    PartType type;
+    vec3 localPosition;
+    float tiltZ;  // degrees about z (the arms hang in an A pose)
+    looks::Shape shape;
+    float mass;  // kilograms
+    JointSpec joint;
+};
+
+// Limits: elbows and knees bend one way, hips and shoulders swing wide, the neck nods.
+const JointSpec kNeck{{0, 1, 0}, {1, 0, 0}, -35, 35, 35, 25};
+const JointSpec kShoulderL{{1, 0, 0}, {0, 0, 1}, -40, 40, 70, 60};
+const JointSpec kShoulderR{{1, 0, 0}, {0, 0, 1}, -40, 40, 70, 60};
+const JointSpec kElbowL{{0, 1, 0}, {0, 0, 1}, 0, 120, 10, 10};
+const JointSpec kElbowR{{0, 1, 0}, {0, 0, 1}, -120, 0, 10, 10};
+const JointSpec kHip{{1, 0, 0}, {0, 0, 1}, -95, 30, 35, 20};
+const JointSpec kKnee{{1, 0, 0}, {0, 0, 1}, 0, 115, 8, 8};
+const JointSpec kNone{{1, 0, 0}, {0, 1, 0}, 0, 0, 0, 0};
+
+PartSpec Part(const char* name, int parent, PartType type, vec3 at, float tilt, looks::Shape shape, float mass,
+              JointSpec joint) {
+    return {name, parent, type, at * looks::kUnit, tilt, shape, mass, joint};
+}
+
+const std::vector<PartSpec>& Parts() {
+    using looks::Shape;
+    using looks::ShapeKind;
+    const float u = looks::kUnit;
+    static const std::vector<PartSpec> parts = {
+        Part("Hips", -1, PartType::Body, {0, 0, 0}, 0,
+             Shape{ShapeKind::Box, {0.46f * u, 0.6f * u, 0.3f * u}, {0, 0.15f * u, 0}}, 2.0f, kNone),
+        Part("Head", 0, PartType::Head, {0, 0.47f, 0}, 0,
+             Shape{ShapeKind::Sphere, {looks::kHeadRadius, 0, 0}, {0, looks::kHeadRadius + 0.02f * u, 0}}, 0.8f,
+             kNeck),
+        Part("UpperArm.L", 0, PartType::Arm, {-0.27f, 0.36f, 0}, looks::kArmTilt,
+             Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {-0.17f * u, 0, 0}}, 0.3f, kShoulderL),
+        Part("LowerArm.L", 2, PartType::Arm, {-0.35f, 0, 0}, 0,
+             Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {-0.17f * u, 0, 0}}, 0.25f, kElbowL),
+        Part("UpperArm.R", 0, PartType::Arm, {0.27f, 0.36f, 0}, -looks::kArmTilt,
+             Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {0.17f * u, 0, 0}}, 0.3f, kShoulderR),
+        Part("LowerArm.R", 4, PartType::Arm, {0.35f, 0, 0}, 0,
+             Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {0.17f * u, 0, 0}}, 0.25f, kElbowR),
+        Part("UpperLeg.L", 0, PartType::Leg, {-0.12f, -0.18f, 0}, 0,
+             Shape{ShapeKind::CapsuleY, {looks::kLegRadius, 0.36f * u, 0}, {0, -0.2f * u, 0}}, 0.45f, kHip),
+        Part("LowerLeg.L", 6, PartType::Leg, {0, -0.41f, 0}, 0,
+             Shape{ShapeKind::CapsuleY, {looks::kLegRadius, 0.36f * u, 0}, {0, -0.2f * u, 0}}, 0.35f, kKnee),
+        Part("UpperLeg.R", 0, PartType::Leg, {0.12f, -0.18f, 0}, 0,
+             Shape{ShapeKind::CapsuleY, {looks::kLegRadius, 0.36f * u, 0}, {0, -0.2f * u, 0}}, 0.45f, kHip),
+        Part("LowerLeg.R", 8, PartType::Leg, {0, -0.41f, 0}, 0,
+             Shape{ShapeKind::CapsuleY, {looks::kLegRadius, 0.36f * u, 0}, {0, -0.2f * u, 0}}, 0.35f, kKnee),
+    };
+    return parts;
+}
+
+const std::shared_ptr<engine::PhysicsMaterial>& DollSurface() {
+    // A little grip and hardly any bounce: dolls pile up instead of skating or trampolining.
+    static const auto material = std::make_shared<engine::PhysicsMaterial>(engine::PhysicsMaterial{0.55f, 0.05f});
+    return material;
+}
+
+engine::Collider& AddCollider(engine::SceneObject& o, const looks::Shape& shape) {
+    switch (shape.kind) {
+        case looks::ShapeKind::Box: {
+            auto& c = o.AddComponent<engine::BoxCollider>();
+            c.SetSize(shape.size);
+            c.SetCenter(shape.center);
+            return c;
+        }
+        case looks::ShapeKind::Sphere: {
+            auto& c = o.AddComponent<engine::SphereCollider>();
+            c.SetRadius(shape.size.x);
+            c.SetCenter(shape.center);
+            return c;
+        }
+        case looks::ShapeKind::CapsuleX:
+        case looks::ShapeKind::CapsuleY: {
+            auto& c = o.AddComponent<engine::CapsuleCollider>();
+            c.SetRadius(shape.size.x);
+            c.SetHeight(shape.size.y);
+            c.SetDirection(shape.kind == looks::ShapeKind::CapsuleX ? 0 : 1);
+            c.SetCenter(shape.center);
+            return c;
+        }
+    }
+    return o.AddComponent<engine::BoxCollider>();
+}
+
+void ConfigureJoint(engine::CharacterJoint& joint, const JointSpec& spec, engine::Rigidbody& parentBody) {
+    joint.SetAxis(spec.axis);
+    joint.SetSwingAxis(spec.swingAxis);
+    joint.SetLowTwistLimit({spec.lowTwist, 0.0f, 0.0f});
+    joint.SetHighTwistLimit({spec.highTwist, 0.0f, 0.0f});
+    joint.SetSwing1Limit({spec.swing1, 0.0f, 0.0f});
+    joint.SetSwing2Limit({spec.swing2, 0.0f, 0.0f});
+    // Soft limit springs keep a tangled pile from fighting hard stops every step.
+    joint.SetTwistLimitSpring({0.0f, 0.0f});
+    joint.SetConnectedBody(&parentBody);
+}
+
+// The loose copy of a part: first child of its bone, at the collider's centre (the copied collider
+// sits at the part mesh's origin), sharing the doll's material so it takes the level colour.
+void AddPartMesh(engine::SceneObject& bone, const looks::Shape& shape, const std::shared_ptr<engine::Material>& body) {
+    engine::World& w = bone.world();
+    engine::SceneObject& mesh = w.CreateObject("PartMesh", &bone.transform());
+    mesh.transform().SetLocalPosition(shape.center);
+    mesh.AddComponent<engine::MeshRenderer>(looks::ShapeMesh(shape), body);
+    mesh.AddComponent<PartMesh>();
+}
+
+engine::Template FloatingNumberTemplate() {
+    return engine::Template("FloatingNumber", [](engine::SceneObject& root) {
+        auto& canvas = root.AddComponent<engine::ui::Canvas>();
+        canvas.mode = engine::ui::CanvasMode::WorldSpace;
+        canvas.worldUnitsPerCanvasUnit = 0.01f;
+        canvas.sortOrder = 5;
+        root.AddComponent<engine::ui::RectTransform>().sizeDelta = {240.0f, 110.0f};
+        root.AddComponent<WorldspaceCanvas>();
+        engine::SceneObject& label = root.world().CreateObject("Text", &root.transform());
+        label.AddComponent<engine::ui::RectTransform>().Stretch();
+        auto& text = label.AddComponent<engine::ui::Text>();
+        text.fontSize = 90.0f;
+        text.color = {1.0f, 0.95f, 0.35f, 1.0f};
+        text.outlineWidth = 5.0f;
+        root.AddComponent<FloatingNumber>().SetText(text);
+    });
+}
+
+engine::Template BurstTemplate(const char* name, const glm::vec4& color, int count, float speed) {
+    return engine::Template(name, [color, count, speed](engine::SceneObject& root) {
+        auto& burst = root.AddComponent<engine::ParticleBurst>();
+        burst.startColor = color;
+        burst.count = count;
+        burst.speed = speed;
+        burst.spread = 180.0f;
+        burst.gravity = 2.0f;
+        burst.lifetime = 0.6f;
+        burst.startSize = 0.22f;
+        burst.playOnEnable = true;
+        burst.destroyWhenDone = true;
+    });
+}
+
+
+// Root-space matrices of the bones in the rest pose, from the table.
+std::vector<glm::mat4> RestPose() {
+    std::vector<glm::mat4> out;
+    for (const PartSpec& spec : Parts()) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), spec.localPosition);
+        if (spec.tiltZ != 0.0f) local = local * glm::mat4_cast(engine::Transform::EulerToQuat({0, 0, spec.tiltZ}));
+        out.push_back(spec.parent < 0 ? local : out[static_cast<size_t>(spec.parent)] * local);
+    }
+    return out;
+}
+
+}  // namespace
+
+DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
+    DollTemplate out;
+    out.skinView = DollSkinView{skin.index, skin.sprite};
+    const DollSkinView skinView = out.skinView;
+    // Built once per template and shared by its clones: the mesh only depends on the rest pose.
+    const std::vector<glm::mat4> rest = RestPose();
+    std::vector<looks::Shape> shapes;
+    for (const PartSpec& spec : Parts()) shapes.push_back(spec.shape);
+    const std::shared_ptr<engine::Mesh> bodyMesh = looks::SkinnedBody(shapes, rest);
+    out.recipe = engine::Template("Doll" + std::to_string(skin.index), [skin, skinView, rest, bodyMesh](
+                                                                          engine::SceneObject& root) {
+        engine::World& w = root.world();
+        Doll& doll = root.AddComponent<Doll>();
+        root.AddComponent<Merger>();
+        // Body and loose parts share one material; the doll colours its own instances.
+        const auto bodyMaterial = engine::Material::Lit(glm::vec4(1.0f));
+        bodyMaterial->SetFloat("rim", 0.35f);
+
+        std::vector<engine::SceneObject*> bones;
+        std::vector<engine::Rigidbody*> bodies;
+        const auto& parts = Parts();
+        for (const PartSpec& spec : parts) {
+            engine::Transform* parent =
+                spec.parent < 0 ? &root.transform() : &bones[static_cast<size_t>(spec.parent)]->transform();
+            engine::SceneObject& bone = w.CreateObject(spec.name, parent);
+            bone.transform().SetLocalPosition(spec.localPosition);
+            if (spec.tiltZ != 0.0f) bone.transform().SetLocalEulerAngles({0.0f, 0.0f, spec.tiltZ});
+            bone.SetLayer(DollPart::kDollLayer);
+            AddPartMesh(bone, spec.shape, bodyMaterial);  // first child, as the part expects
+            auto& body = bone.AddComponent<engine::Rigidbody>();
+            body.SetMass(spec.mass);
+            body.SetDrag(kPartDrag);
+            body.SetAngularDrag(kPartAngularDrag);
+            body.SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
+            AddCollider(bone, spec.shape);
+            bone.AddComponent<DollPart>(spec.type);
+            if (spec.parent >= 0)
+                ConfigureJoint(bone.AddComponent<engine::CharacterJoint>(), spec.joint,
+                               *bodies[static_cast<size_t>(spec.parent)]);
+            bones.push_back(&bone);
+            bodies.push_back(&body);
+        }
+
+        engine::SceneObject& meshObject = w.CreateObject("Mesh", &root.transform());
+        auto& skinned = meshObject.AddComponent<engine::SkinnedMeshRenderer>();
+        skinned.SetMesh(bodyMesh);
+        skinned.SetSharedMaterial(bodyMaterial);
+        for (size_t i = 0; i < bones.size(); ++i) {
+            skinned.bones.emplace_back(bones[i]);
+            skinned.bindPoses.push_back(glm::inverse(rest[i]));
+        }
+        skinned.rootBone = bones.front();
+
+        engine::SceneObject& torso = *bones[0];
+        engine::SceneObject& head = *bones[1];
+        looks::AddFace(head, skin);
+        looks::AddHair(head, skin);
+        looks::AddHat(head, skin);
+        looks::AddAccessory(torso, head, skin);
+        doll._levelBadge = &looks::AddLevelBadge(torso);
+
+        doll._mesh = &meshObject;
+        doll._hips = &torso;
+        doll._baseRigidbody = bodies[1];  // held by the head: the doll dangles below the spawn point
+        doll._physicMaterial = DollSurface();
+        doll._skinView = skinView;
+        doll._floatingNumberPrefab = FloatingNumberTemplate();
+        doll._whiteImpact = BurstTemplate("WhiteImpact", glm::vec4(1.0f), 18, 5.0f);
+        doll._colorParticle = BurstTemplate("ColorParticle", glm::vec4(1.0f), 28, 3.5f);
+    });
+    return out;
+}
+
+DollsManager& DollBuilder::BuildDollsManager(engine::SceneObject& levelRoot, const DollCatalogue& catalogue) {
+    engine::World& w = levelRoot.world();
+    engine::SceneObject& object = w.CreateObject("DollsManager", &levelRoot.transform());
+    engine::SceneObject& holder = w.CreateObject("DollsHolder", &object.transform());
+    auto& manager = object.AddComponent<DollsManager>();
+    manager.scaleStep = catalogue.scaleStep;
+    manager.SetDollViews(catalogue.levels);
+    std::vector<DollTemplate> dolls;
+    for (const DollSkinDescription& skin : catalogue.skins) dolls.push_back(Recipe(skin));
+    manager.SetDolls(std::move(dolls));
+    manager.SetDollsHolder(holder.transform());
+    return manager;
+}
+
+}  // namespace dolljar

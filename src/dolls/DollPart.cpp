@@ -1,0 +1,90 @@
+#include "dolls/DollPart.h"
+
+#include "dolls/Doll.h"
+#include "dolls/PartMesh.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/GameManager.h"
+#include "throwing/Colba.h"
+
+namespace dolljar {
+
+void DollPart::Initialize(Doll& doll) {
+    _doll = &doll;
+    const auto& children = sceneObject().Children();
+    _partMesh = children.empty() ? nullptr : children.front()->GetComponent<PartMesh>();
+    _rigidbody = GetComponent<engine::Rigidbody>();
+    _collider = GetComponent<engine::Collider>();
+    if (_collider && doll.GetPhysicMaterial()) _collider->SetMaterial(doll.GetPhysicMaterial());
+    // Small parts falling fast would pass through the jar's glass between steps without sweeps.
+    if (_rigidbody) _rigidbody->SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
+    if (_partMesh) _partMesh->Initialize(*this);
+}
+
+void DollPart::SetKinematic(bool value) {
+    if (_rigidbody) _rigidbody->SetIsKinematic(value);
+}
+
+void DollPart::UseGravity(bool value) {
+    if (_rigidbody) _rigidbody->SetUseGravity(value);
+}
+
+glm::vec4 DollPart::GetColor() const { return _doll ? _doll->GetColor() : glm::vec4(1.0f); }
+
+engine::Transform* DollPart::GetPartMesh() const { return _partMesh ? &_partMesh->transform() : nullptr; }
+
+void DollPart::OnContactBegan(const engine::Contact& contact) {
+    if (!contact.other || !_doll) return;
+    engine::SceneObject& other = *contact.other;
+    if (other.Layer() == kDollLayer) {
+        DollPart* otherPart = other.GetComponent<DollPart>();
+        Doll* otherDoll = otherPart ? otherPart->GetDoll() : nullptr;
+        Doll& doll = *_doll;
+        if (!otherDoll || otherDoll == &doll) return;
+        if (otherDoll->GetLevel() == doll.GetLevel() && otherDoll->GetAbilityToMerge() && doll.GetAbilityToMerge()) {
+            // Clearing both flags now is what keeps the other side's report (and any third doll in the
+            // same step) from starting a second merge with either doll.
+            otherDoll->SetAbilityToMerge(false);
+            doll.SetAbilityToMerge(false);
+            doll.Merge(*otherDoll);
+        }
+        return;
+    }
+    if (other.Layer() == kRewardLayer && !_gotReward) {
+        _gotReward = true;
+        _doll->GiveHitReward(_type, transform().Position());
+    }
+}
+
+void DollPart::OnTriggerStays(const engine::Contact& contact) {
+    // The tag sits on the trigger's own object, which need not be the one carrying a body.
+    const engine::SceneObject* trigger =
+        contact.otherCollider ? &contact.otherCollider->sceneObject() : contact.other;
+    if (!trigger || !trigger->CompareTag(Colba::kLimitTag)) return;
+    if (_firstLimitTouch) {
+        StartSequence(CheckDelay());
+        return;
+    }
+    if (_canCheckSecondTime) {
+        if (GameManager* game = GameManager::gameManagerCls.Get()) game->GameOver();
+    }
+}
+
+engine::Sequence DollPart::CheckDelay() {
+    // Counted while the grace runs; the count also drops when the part dies mid-grace, because the
+    // sequence's frame (and this guard in it) is destroyed with its owner.
+    struct GraceGuard {
+        GraceGuard() { ++_limitGraceCount; }
+        ~GraceGuard() { --_limitGraceCount; }
+    };
+    _firstLimitTouch = false;
+    {
+        GraceGuard guard;
+        co_await _timeToNextCheck;
+    }
+    _canCheckSecondTime = true;
+}
+
+}  // namespace dolljar

@@ -1,0 +1,170 @@
+#include "throwing/DragRigidbody.h"
+
+#include "dolls/ThrowableEntity.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SpringJoint.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameManager.h"
+#include "game/Level.h"
+#include "throwing/Colba.h"
+#include "throwing/Spawner.h"
+
+namespace dolljar {
+namespace {
+
+constexpr float kPressRayLength = 100.0f;  // units
+
+bool LevelAllowsThrows() {
+    GameManager* game = GameManager::gameManagerCls.Get();
+    Level* level = game ? game->GetLevel() : nullptr;
+    return level && level->CanSpawnDoll();
+}
+
+}  // namespace
+
+void DragRigidbody::Initialize(Spawner& spawner) {
+    _camera = engine::Camera::Main(world());
+    _spawner = &spawner;
+    GameManager* game = GameManager::gameManagerCls.Get();
+    if (Colba* jar = game ? game->GetColba() : nullptr) {
+        _rightBorder = jar->GetRightBorder() ? &jar->GetRightBorder()->sceneObject() : nullptr;
+        _leftBorder = jar->GetLeftBorder() ? &jar->GetLeftBorder()->sceneObject() : nullptr;
+    }
+}
+
+DragRigidbody& DragRigidbody::SetEntity(ThrowableEntity* entity) {
+    _throwableEntity = entity;
+    _dragBody = entity ? entity->GetBaseRigidbody() : nullptr;
+    _handedOver = entity != nullptr;
+    return *this;
+}
+
+DragRigidbody& DragRigidbody::SetDragState(GrabState grabState) {
+    _grabState = grabState;
+    return *this;
+}
+
+bool DragRigidbody::IsInteractingWithUI() const {
+    const engine::ui::EventSystem& events = engine::ui::EventSystem::Of(world());
+    return events.IsPointerOverUI() || events.IsSelected();
+}
+
+glm::vec3 DragRigidbody::LimitedPosition(const glm::vec3& hit) const {
+    const glm::vec3 here = transform().Position();
+    float x = hit.x;
+    if (_rightBorder) x = std::min(x, _rightBorder->transform().Position().x - _padding);
+    if (_leftBorder) x = std::max(x, _leftBorder->transform().Position().x + _padding);
+    return {x, here.y, here.z};
+}
+
+void DragRigidbody::OnFrame(const engine::FrameTime&) {
+    if (IsInteractingWithUI()) return;
+    if (!LevelAllowsThrows()) return;
+    if (_grabState == GrabState::Release) return;
+    if (!_dragBody) {
+        RecoverLostThrowable();
+        return;
+    }
+    if (_grabState == GrabState::InSlot || _grabState == GrabState::Drag) {
+        engine::Input& input = engine::Input::Of(world());
+        engine::Camera* camera = _camera.Get();
+        if (!input.PointerWentDown() || !camera) return;
+        engine::RaycastHit hit;
+        const engine::Ray ray = camera->ScreenPointToRay(input.PointerPosition());
+        if (!engine::PhysicsWorld::Of(world()).Raycast(ray.origin, ray.direction, hit, kPressRayLength)) return;
+        hitDistance = hit.distance;
+    }
+    Attach();
+}
+
+engine::SceneObject& DragRigidbody::Dragger() {
+    if (!_dragger) {
+        engine::SceneObject& dragger = world().CreateObject("RigidbodyDragger", &transform());
+        engine::Rigidbody& body = dragger.AddComponent<engine::Rigidbody>();
+        springJoint = &dragger.AddComponent<engine::SpringJoint>();
+        body.SetIsKinematic(true);
+        _dragger = &dragger;
+    }
+    return *_dragger;
+}
+
+void DragRigidbody::Attach() {
+    engine::Rigidbody* body = _dragBody.Get();
+    engine::SceneObject& dragger = Dragger();
+    dragger.transform().SetPosition(transform().Position());
+    engine::SpringJoint* joint = springJoint.Get();
+    if (!joint || !body) return;
+    glm::vec3 anchor(0.0f);
+    if (attachToCenterOfMass) {
+        const glm::vec3 world = transform().TransformDirection(body->CenterOfMass()) + body->transform().Position();
+        anchor = dragger.transform().InverseTransformPoint(world);
+    }
+    joint->SetAnchor(anchor);
+    joint->SetSpring(spring);
+    joint->SetDamper(damper);
+    joint->SetMaxDistance(distance);
+    joint->SetConnectedBody(body);
+    if (_grabState == GrabState::Spawn)
+        _grabState = GrabState::InSlot;
+    else
+        StartSequence(DragObject(hitDistance));
+}
+
+engine::Sequence DragRigidbody::DragObject(float pressDistance) {
+    engine::SpringJoint* joint = springJoint.Get();
+    engine::Handle<engine::Rigidbody> connected = joint ? joint->ConnectedBody() : nullptr;
+    float oldDrag = 0.0f, oldAngularDrag = 0.0f;
+    if (engine::Rigidbody* body = connected.Get()) {
+        oldDrag = body->Drag();
+        oldAngularDrag = body->AngularDrag();
+        body->SetDrag(drag);
+        body->SetAngularDrag(angularDrag);
+    }
+    for (;;) {
+        engine::Input& input = engine::Input::Of(world());
+        if (!input.PointerHeld()) break;
+        _grabState = GrabState::Drag;
+        if (engine::Camera* camera = engine::Camera::Main(world())) {
+            const engine::Ray ray = camera->ScreenPointToRay(input.PointerPosition());
+            const glm::vec3 target = LimitedPosition(ray.origin + ray.direction * (pressDistance * distanceRoll));
+            if (_dragger) _dragger->transform().SetPosition(target);
+            transform().SetPosition(target);
+        }
+        if (Spawner* spawner = _spawner.Get()) spawner->DrawTrajectoryLine();
+        co_await engine::NextFrame{};
+    }
+    engine::Rigidbody* body = connected.Get();
+    if (!body) co_return;
+    _grabState = GrabState::Release;
+    if (ThrowableEntity* entity = _throwableEntity.Get()) entity->OnDrop();
+    _throwableEntity.Reset();
+    _dragBody.Reset();
+    _handedOver = false;
+    body->SetDrag(oldDrag);
+    body->SetAngularDrag(oldAngularDrag);
+    if (engine::SpringJoint* j = springJoint.Get()) j->SetConnectedBody(nullptr);
+    if (Spawner* spawner = _spawner.Get()) {
+        spawner->ClearLine();
+        spawner->DelaySpawn();
+    }
+}
+
+void DragRigidbody::RecoverLostThrowable() {
+    // Without this a throwable destroyed in its slot would leave the level waiting forever.
+    if (!_handedOver) return;
+    _handedOver = false;
+    _grabState = GrabState::Release;
+    _throwableEntity.Reset();
+    if (engine::SpringJoint* joint = springJoint.Get()) joint->SetConnectedBody(nullptr);
+    if (Spawner* spawner = _spawner.Get()) {
+        spawner->ClearLine();
+        spawner->DelaySpawn();
+    }
+}
+
+}  // namespace dolljar
