@@ -17,9 +17,12 @@ namespace {
 
 const char* FormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner: return "banner";
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::Rewarded: return "rewarded";
+        case AdFormat::Banner:
+            return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::Rewarded:
+            return "rewarded";
     }
     return "unknown";
 }
@@ -147,9 +150,10 @@ void AdsManager::RetryLoad(AdFormat format) {
     // Exponential back-off, so a network that is down is not asked every frame yet comes back by itself.
     const int failures = _failedLoads[Index(format)]++;
     const float delay =
-        std::min(_retry.maxDelaySeconds, _retry.firstDelaySeconds * std::pow(2.0f, static_cast<float>(std::min(failures, 30))));
-    engine::LogWarning() << "AdsManager: " << FormatName(format) << " ad failed to load; retrying in " << delay
-                         << " s";
+        std::min(_retry.maxDelaySeconds,
+                 _retry.firstDelaySeconds * std::pow(2.0f, static_cast<float>(std::min(failures, 30))));
+    engine::LogWarning() << "AdsManager: " << FormatName(format) << " ad failed to load; retrying in "
+                         << delay << " s";
     InvokeAfter(
         delay,
         [this, format] {
@@ -208,7 +212,8 @@ void AdsManager::ReciveReward() {
             if (!analytics) return;
             analytics->SendAdsRewarded("Skip level");
             if (!hooks.getCurrentLevel) {
-                engine::LogWarning() << "AdsManager: ServiceHooks.getCurrentLevel is not set; \"Level Skip\" not sent";
+                engine::LogWarning()
+                    << "AdsManager: ServiceHooks.getCurrentLevel is not set; \"Level Skip\" not sent";
                 return;
             }
             analytics->SendEvent("Level Skip", {{"Level", static_cast<int64_t>(hooks.getCurrentLevel())}});

@@ -24,7 +24,7 @@ enum RewardedPlacement : int32_t {
 class AdsManager : public engine::Component {
 public:
     static constexpr float kFirstInterval = 100.0f;  // seconds after start-up before the first interstitial
-    static constexpr float kInterval = 50.0f;        // seconds after any shown ad before the next interstitial
+    static constexpr float kInterval = 50.0f;  // seconds after any shown ad before the next interstitial
     static constexpr const char* kUserId = "USER_ID";
 
     static engine::Handle<AdsManager> instance;
@@ -34,9 +34,9 @@ public:
     const std::string BannerAdUnitId;
     const std::string InterstitialAdUnitId;
     const std::string RewardedAdUnitId;
-    int32_t placement = 0;    // code of the rewarded ad shown last; read when its reward arrives
+    int32_t placement = 0;  // code of the rewarded ad shown last; read when its reward arrives
     bool isFirstSession = true;
-    float adTimer = 0.0f;     // seconds of the current interval
+    float adTimer = 0.0f;  // seconds of the current interval
 
     // Without a mediation the local ad network runs single-threaded with the settings' behaviour.
     explicit AdsManager(std::unique_ptr<AdMediation> mediation = nullptr, ServiceSettings settings = {});

@@ -47,7 +47,8 @@ void AnalyticsManager::OnHideGame(bool isGameShown) { world().SetTimeScale(isGam
 void AnalyticsManager::SendLevelEvent(ProgressionStatus status) {
     const auto& getLevel = ServiceHooks::Get().getCurrentLevel;
     if (!getLevel) {
-        engine::LogWarning() << "AnalyticsManager: ServiceHooks.getCurrentLevel is not set; level event not sent";
+        engine::LogWarning()
+            << "AnalyticsManager: ServiceHooks.getCurrentLevel is not set; level event not sent";
         return;
     }
     _service->SendProgression(status, "Level " + std::to_string(getLevel() + 1));

@@ -15,7 +15,8 @@ public:
     static engine::Handle<AnalyticsManager> instance;
 
     // `trackerKey`: 20 decimal digits, a build setting. Without a service the events go to the log only.
-    explicit AnalyticsManager(std::unique_ptr<AnalyticsService> service = nullptr, std::string trackerKey = {});
+    explicit AnalyticsManager(std::unique_ptr<AnalyticsService> service = nullptr,
+                              std::string trackerKey = {});
     ~AnalyticsManager() override;
 
     void SendLevelStart();

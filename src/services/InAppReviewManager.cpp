@@ -5,7 +5,8 @@
 namespace dolljar {
 
 InAppReviewManager::InAppReviewManager(ClientFactory factory, std::string storePageUrl)
-    : _factory(factory ? std::move(factory) : [url = std::move(storePageUrl)]() -> std::shared_ptr<ReviewClient> {
+    : _factory(factory ? std::move(factory)
+                       : [url = std::move(storePageUrl)]() -> std::shared_ptr<ReviewClient> {
           return std::make_shared<LocalReviewPrompt>(url);
       }) {}
 

@@ -17,9 +17,12 @@ double WallClockSeconds() {
 
 const char* StatusName(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "start";
-        case ProgressionStatus::Complete: return "complete";
-        case ProgressionStatus::Fail: return "fail";
+        case ProgressionStatus::Start:
+            return "start";
+        case ProgressionStatus::Complete:
+            return "complete";
+        case ProgressionStatus::Fail:
+            return "fail";
     }
     return "unknown";
 }
@@ -45,7 +48,8 @@ void JsonLinesAnalytics::SendEvent(const std::string& name, const AnalyticsParam
     Append("events", name, params);
 }
 
-void JsonLinesAnalytics::Append(const char* service, const std::string& event, const AnalyticsParams& params) {
+void JsonLinesAnalytics::Append(const char* service, const std::string& event,
+                                const AnalyticsParams& params) {
     nlohmann::ordered_json line;
     line["t"] = _clock();
     line["service"] = service;

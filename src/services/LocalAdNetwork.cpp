@@ -4,13 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "engine/core/FrameTime.h"
 #include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/ui/ImmediateButton.h"
+#include "engine/ui/UiSystem.h"
 
 namespace dolljar {
+
+namespace {
+
+void CentredText(ImDrawList& draw, ImVec2 centre, float pixels, const char* text) {
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 size = font->CalcTextSizeA(pixels, 1e9f, 0.0f, text);
+    draw.AddText(font, pixels, {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f},
+                 IM_COL32(230, 230, 230, 255), text);
+}
+
+}  // namespace
 
 // Everything the worker's jobs touch. The lock guards it; events are raised with the lock released, so a
 // handler that queues work (and the main thread that drains that queue while calling us) never meets a
@@ -71,7 +86,8 @@ LocalAdNetwork::JobPoster LocalAdNetwork::PostTo(engine::Worker& worker) {
     return [&worker](std::function<void()> job) { worker.Post(std::move(job)); };
 }
 
-LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings, JobPoster post) : _core(std::make_shared<Core>()) {
+LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings, JobPoster post)
+    : _core(std::make_shared<Core>()) {
     _core->settings = settings;
     _core->post = std::move(post);
     _core->random.Seed(settings.seed);
@@ -267,8 +283,11 @@ int LocalAdNetwork::PendingLoads() const {
 }
 
 void LocalAdNetwork::DrawGui() {
-    if (!ImGui::GetCurrentContext()) return;
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context || !engine::World::HasCurrent()) return;
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    engine::UiSystem& ui = engine::UiSystem::Of(engine::World::Current());
     glm::vec4 bannerColor;
     bool bannerVisible = false;
     {
@@ -278,42 +297,38 @@ void LocalAdNetwork::DrawGui() {
     }
     if (bannerVisible) {
         const float height = std::max(50.0f, screen.y * 0.07f);  // pixels; a phone banner's share
-        ImDrawList* draw = ImGui::GetForegroundDrawList();
         const ImVec2 top{0.0f, screen.y - height};
-        draw->AddRectFilled(top, screen,
-                            ImGui::ColorConvertFloat4ToU32({bannerColor.r, bannerColor.g, bannerColor.b, bannerColor.a}));
-        const char* label = "Ad - local test banner";
-        const ImVec2 size = ImGui::CalcTextSize(label);
-        draw->AddText({(screen.x - size.x) * 0.5f, top.y + (height - size.y) * 0.5f}, IM_COL32(200, 200, 200, 255),
-                      label);
+        draw.AddRectFilled(
+            top, screen,
+            ImGui::ColorConvertFloat4ToU32({bannerColor.r, bannerColor.g, bannerColor.b, bannerColor.a}));
+        CentredText(draw, {screen.x * 0.5f, top.y + height * 0.5f}, height * 0.4f, "Ad - local test banner");
+        ui.AddImmediateRect({{0.0f, top.y}, {screen.x, screen.y}});  // a tap on the banner is not a throw
     }
 
     const std::optional<ShownAd> ad = Showing();
     if (!ad) return;
-    ImGui::SetNextWindowPos({0.0f, 0.0f});
-    ImGui::SetNextWindowSize(screen);
-    ImGui::SetNextWindowBgAlpha(0.96f);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoResize;
-    if (ImGui::Begin("##local-ad", nullptr, flags)) {
-        const bool rewarded = ad->format == AdFormat::Rewarded;
-        ImGui::SetCursorPos({screen.x * 0.1f, screen.y * 0.4f});
-        ImGui::TextUnformatted(rewarded ? "Rewarded ad (local test network)" : "Ad (local test network)");
-        ImGui::SetCursorPosX(screen.x * 0.1f);
-        const int seconds = static_cast<int>(std::ceil(ad->secondsLeft));
-        if (rewarded && ad->rewardEarned)
-            ImGui::TextUnformatted("Reward earned");
-        else if (rewarded)
-            ImGui::Text("Reward in %d s", seconds);
-        else if (!ad->closable)
-            ImGui::Text("Close in %d s", seconds);
-        if (ad->closable) {
-            const float side = std::max(44.0f, screen.x * 0.1f);  // a finger-sized target
-            ImGui::SetCursorPos({screen.x - side - 16.0f, 16.0f});
-            if (ImGui::Button("X", {side, side})) PressClose();
-        }
+    // Full screen and opaque enough to hide the jar; it takes every tap while it is up.
+    draw.AddRectFilled({0.0f, 0.0f}, screen, IM_COL32(16, 16, 24, 245));
+    ui.AddImmediateRect({{0.0f, 0.0f}, {screen.x, screen.y}});
+    const bool rewarded = ad->format == AdFormat::Rewarded;
+    const float line = std::max(24.0f, screen.y * 0.04f);  // pixels
+    CentredText(draw, {screen.x * 0.5f, screen.y * 0.42f}, line,
+                rewarded ? "Rewarded ad (local test network)" : "Ad (local test network)");
+    char countdown[48] = "";
+    const int seconds = static_cast<int>(std::ceil(ad->secondsLeft));
+    if (rewarded && ad->rewardEarned)
+        std::snprintf(countdown, sizeof countdown, "Reward earned");
+    else if (rewarded)
+        std::snprintf(countdown, sizeof countdown, "Reward in %d s", seconds);
+    else if (!ad->closable)
+        std::snprintf(countdown, sizeof countdown, "Close in %d s", seconds);
+    CentredText(draw, {screen.x * 0.5f, screen.y * 0.42f + line * 1.5f}, line, countdown);
+    if (ad->closable) {
+        const float side = std::max(48.0f, screen.x * 0.1f);  // a finger-sized target
+        const engine::ui::UiRect close =
+            engine::ui::UiRect::FromPositionSize({screen.x - side - 16.0f, 16.0f}, {side, side});
+        if (engine::ui::ImmediateButton(close, "X")) PressClose();
     }
-    ImGui::End();
 }
 
 }  // namespace dolljar

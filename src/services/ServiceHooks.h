@@ -13,9 +13,9 @@ enum class HapticType { Light, Medium, Heavy, Soft };
 // One haptic as the haptics layer receives it; the options are the same for every effect we play.
 struct HapticRequest {
     HapticType type = HapticType::Light;
-    bool fallbackToVibration = false;  // devices without haptics stay still rather than buzz
-    bool rumbleControllers = true;     // connected game controllers rumble too
-    int controllerId = -1;             // -1: every connected controller
+    bool fallbackToVibration = false;         // devices without haptics stay still rather than buzz
+    bool rumbleControllers = true;            // connected game controllers rumble too
+    int controllerId = -1;                    // -1: every connected controller
     const engine::Component* host = nullptr;  // the component that hosts any timed work of the effect
 };
 
@@ -23,12 +23,12 @@ struct HapticRequest {
 // start-up; a service that finds its hook empty logs one line and carries on without it.
 struct ServiceHooks {
     // Game (src/game, src/dolls).
-    std::function<int()> getCurrentLevel;                     // PlayerData::GetCurrentLevel
-    std::function<bool()> getVibrationsState;                 // PlayerData::GetVibrationsState
+    std::function<int()> getCurrentLevel;                       // PlayerData::GetCurrentLevel
+    std::function<bool()> getVibrationsState;                   // PlayerData::GetVibrationsState
     std::function<int(const std::string& key)> readPreference;  // preference store, 0 when absent
-    std::function<void()> loadNextLevel;                      // GameSingleton::LoadNextLevel
-    std::function<void()> getRandomDoll;                      // DollsManager::GetRandomDoll (lucky box)
-    std::function<void()> getRandomDollShop;                  // DollsManager::GetRandomDollShop
+    std::function<void()> loadNextLevel;                        // GameSingleton::LoadNextLevel
+    std::function<void()> getRandomDoll;                        // DollsManager::GetRandomDoll (lucky box)
+    std::function<void()> getRandomDollShop;                    // DollsManager::GetRandomDollShop
 
     // Platform (src/engine/platform).
     std::function<void(const std::string& url)> openUrl;

@@ -45,7 +45,8 @@ public:
         return Section(*child, PathOf(key));
     }
 
-    void Text(const char* key, std::string& out, size_t length, bool (*accept)(char), const char* form) const {
+    void Text(const char* key, std::string& out, size_t length, bool (*accept)(char),
+              const char* form) const {
         const json* v = Find(key);
         if (!v) return;
         if (!v->is_string()) throw FieldError{PathOf(key), std::string("must be a string of ") + form};
@@ -107,8 +108,9 @@ void Read(const json& root, ServiceSettings& s) {
     top.Child("analytics").Text("trackerKey", s.trackerKey, 20, IsDigit, "20 decimal digits");
 
     Section review = top.Child("review");
-    review.Text("storePageUrl", s.storePageUrl, 0, [](char c) { return c > ' ' && c != '"' && c != '\\'; },
-                "an http or https address without spaces");
+    review.Text(
+        "storePageUrl", s.storePageUrl, 0, [](char c) { return c > ' ' && c != '"' && c != '\\'; },
+        "an http or https address without spaces");
     if (s.storePageUrl.rfind("https://", 0) != 0 && s.storePageUrl.rfind("http://", 0) != 0)
         throw FieldError{review.PathOf("storePageUrl"), "must be an http or https address"};
 }

@@ -13,7 +13,8 @@ void VibrationManager::OnDestroyed() {
 void VibrationManager::Play(HapticType type) {
     const ServiceHooks& hooks = ServiceHooks::Get();
     if (!hooks.getVibrationsState) {
-        ServiceHooks::ReportMissing("VibrationManager", "getVibrationsState", "haptics play as if switched on");
+        ServiceHooks::ReportMissing("VibrationManager", "getVibrationsState",
+                                    "haptics play as if switched on");
     } else if (!hooks.getVibrationsState()) {
         return;
     }

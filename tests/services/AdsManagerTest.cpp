@@ -52,8 +52,10 @@ protected:
         dispatcher = &world.CreateObject("dispatcher");
         dispatcher->AddComponent<dolljar::MainThreadDispatcher>();
         world.CreateObject("analytics")
-            .AddComponent<dolljar::AnalyticsManager>(std::make_unique<services_test::RecordingAnalytics>(sent));
-        ads = &world.CreateObject("ads").AddComponent<AdsManager>(std::make_unique<FakeMediation>(sdk), settings);
+            .AddComponent<dolljar::AnalyticsManager>(
+                std::make_unique<services_test::RecordingAnalytics>(sent));
+        ads = &world.CreateObject("ads").AddComponent<AdsManager>(std::make_unique<FakeMediation>(sdk),
+                                                                  settings);
         world.Tick(0.02f);
         Emit(*sdk, AdEventType::Initialized, AdFormat::Banner);
         world.Tick(0.02f);
@@ -94,8 +96,8 @@ TEST_F(AdsTest, StartUpConfiguresTheSdkAndRequestsOneAdOfEachKind) {
     EXPECT_EQ(CountCalls(*sdk, "load", AdFormat::Interstitial), 1);
     EXPECT_EQ(CountCalls(*sdk, "load", AdFormat::Rewarded), 1);
     // Keys and unit ids are build secrets: none reaches the log.
-    for (const std::string& secret : {settings.sdkKey, settings.bannerAdUnitId, settings.interstitialAdUnitId,
-                                      settings.rewardedAdUnitId})
+    for (const std::string& secret :
+         {settings.sdkKey, settings.bannerAdUnitId, settings.interstitialAdUnitId, settings.rewardedAdUnitId})
         EXPECT_FALSE(log.Contains(secret)) << secret;
 }
 
@@ -146,11 +148,16 @@ TEST_F(AdsTest, EachPlacementPaysItsRewardOnTheMainThreadAndReportsIt) {
         std::vector<SentEvent> events;
     };
     const std::vector<Case> cases = {
-        {1, {"loadNextLevel"},
+        {1,
+         {"loadNextLevel"},
          {{"events", "ADS Rewarded watched", {{"Placement", std::string("Skip level")}}},
           {"events", "Level Skip", {{"Level", int64_t{3}}}}}},  // stored index after the advance from 2
-        {2, {"getRandomDoll"}, {{"events", "ADS Rewarded watched", {{"Placement", std::string("Lucky Box")}}}}},
-        {3, {"getRandomDollShop"}, {{"events", "ADS Rewarded watched", {{"Placement", std::string("Shop Skin")}}}}},
+        {2,
+         {"getRandomDoll"},
+         {{"events", "ADS Rewarded watched", {{"Placement", std::string("Lucky Box")}}}}},
+        {3,
+         {"getRandomDollShop"},
+         {{"events", "ADS Rewarded watched", {{"Placement", std::string("Shop Skin")}}}}},
         {7, {}, {}},
     };
     services_test::ThreadWorker sdkThread;

@@ -44,7 +44,8 @@ protected:
         ServiceHooks::Get().getCurrentLevel = [this] { return level; };
         auto sink = std::make_unique<JsonLinesAnalytics>(dir.path(), [] { return 1000.0; });
         file = sink->FilePath();
-        manager = &world.CreateObject("analytics").AddComponent<AnalyticsManager>(std::move(sink), kTrackerKey);
+        manager =
+            &world.CreateObject("analytics").AddComponent<AnalyticsManager>(std::move(sink), kTrackerKey);
         world.Tick(0.02f);
     }
     void TearDown() override { ServiceHooks::Reset(); }
@@ -93,7 +94,8 @@ TEST_F(AnalyticsTest, AdEventsCarryTheirExactNamesAndParameters) {
     const auto lines = EventsAfterInit();
     ASSERT_EQ(lines.size(), 3u);
     // Key order is part of the line format: t, service, event, params.
-    EXPECT_NE(ReadAll(file).find(R"({"t":1000.0,"service":"events","event":"ADS Intersitial watched","params":{}})"),
+    EXPECT_NE(ReadAll(file).find(
+                  R"({"t":1000.0,"service":"events","event":"ADS Intersitial watched","params":{}})"),
               std::string::npos);
     EXPECT_EQ(lines[1]["event"], "ADS Rewarded watched");
     EXPECT_EQ(lines[1]["params"], json({{"Placement", "Lucky Box"}}));
@@ -137,8 +139,9 @@ TEST(AnalyticsWithoutGame, LevelEventWithoutTheLevelHookIsSkippedWithAWarning) {
     ServiceHooks::Reset();
     std::vector<services_test::SentEvent> sent;
     engine::World world;
-    auto& manager = world.CreateObject("analytics").AddComponent<AnalyticsManager>(
-        std::make_unique<services_test::RecordingAnalytics>(sent));
+    auto& manager =
+        world.CreateObject("analytics")
+            .AddComponent<AnalyticsManager>(std::make_unique<services_test::RecordingAnalytics>(sent));
     world.Tick(0.02f);
     sent.clear();
     manager.SendLevelStart();

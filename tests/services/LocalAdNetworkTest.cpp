@@ -74,7 +74,8 @@ TEST_F(LocalNetworkTest, LoadsAnswerWithinTheDelayAtTheFillRate) {
         AdEventType answer;
         bool ready;
     };
-    for (const Case& c : {Case{1.0f, AdEventType::Loaded, true}, Case{0.0f, AdEventType::LoadFailed, false}}) {
+    for (const Case& c :
+         {Case{1.0f, AdEventType::Loaded, true}, Case{0.0f, AdEventType::LoadFailed, false}}) {
         SCOPED_TRACE(c.fillRate);
         events.clear();
         now = 0.0;
@@ -145,7 +146,8 @@ TEST_F(LocalNetworkTest, AnInterstitialClosesOnlyAfterItsCountdown) {
 
 TEST(LocalAdNetworkThreads, EventsComeFromTheWorkerThread) {
     services_test::ThreadWorker worker;
-    LocalAdNetwork network(Network(1.0f), [&worker](std::function<void()> job) { worker.Post(std::move(job)); });
+    LocalAdNetwork network(Network(1.0f),
+                           [&worker](std::function<void()> job) { worker.Post(std::move(job)); });
     std::mutex lock;
     std::vector<std::thread::id> threads;
     network.SetEventHandler([&](const AdEvent&) {
@@ -176,7 +178,8 @@ TEST(LocalAdNetworkThreads, OnASingleThreadedWorkerEventsWaitForTheDrain) {
     for (int i = 0; i < 30; ++i) network.Update(Frame(0.1f));
     EXPECT_FALSE(network.IsReady(AdFormat::Rewarded, kUnit)) << "the fill is decided on the worker";
     worker.Drain();
-    EXPECT_EQ(seen, (std::vector<AdEventType>{AdEventType::Initialized, AdEventType::LoadFailed, AdEventType::Loaded}));
+    EXPECT_EQ(seen, (std::vector<AdEventType>{AdEventType::Initialized, AdEventType::LoadFailed,
+                                              AdEventType::Loaded}));
     EXPECT_TRUE(network.IsReady(AdFormat::Rewarded, kUnit));
 }
 
@@ -194,8 +197,9 @@ protected:
             settings.localNetwork, [this](std::function<void()> job) { worker.Post(std::move(job)); });
         network = owned.get();
         world.CreateObject("dispatcher").AddComponent<dolljar::MainThreadDispatcher>();
-        world.CreateObject("analytics").AddComponent<dolljar::AnalyticsManager>(
-            std::make_unique<services_test::RecordingAnalytics>(sent));
+        world.CreateObject("analytics")
+            .AddComponent<dolljar::AnalyticsManager>(
+                std::make_unique<services_test::RecordingAnalytics>(sent));
         ads = &world.CreateObject("ads").AddComponent<dolljar::AdsManager>(std::move(owned), settings);
         Run(3.0);  // initialise, create the banner, load one of each
     }

@@ -85,7 +85,9 @@ struct SentEvent {
 class RecordingAnalytics : public dolljar::AnalyticsService {
 public:
     explicit RecordingAnalytics(std::vector<SentEvent>& sink) : _sink(sink) {}
-    void InitializeTracker(const std::string& key) override { _sink.push_back({"tracker", "init:" + key, {}}); }
+    void InitializeTracker(const std::string& key) override {
+        _sink.push_back({"tracker", "init:" + key, {}});
+    }
     void InitializeProgression() override { _sink.push_back({"progression", "init", {}}); }
     void SendProgression(dolljar::ProgressionStatus status, const std::string& name) override {
         static const char* kNames[] = {"start", "complete", "fail"};
@@ -106,7 +108,7 @@ public:
     struct Call {
         std::string what;  // "load", "show", "banner", ...
         dolljar::AdFormat format;
-        double at;         // unscaled seconds of the world when called
+        double at;  // unscaled seconds of the world when called
     };
     struct State {
         std::mutex lock;
@@ -133,10 +135,13 @@ public:
         _s->bannerPosition = position;
         Record("banner", dolljar::AdFormat::Banner);
     }
-    void SetBannerExtraParameter(const std::string&, const std::string& name, const std::string& value) override {
+    void SetBannerExtraParameter(const std::string&, const std::string& name,
+                                 const std::string& value) override {
         _s->bannerParam = name + "=" + value;
     }
-    void SetBannerBackgroundColor(const std::string&, const glm::vec4& color) override { _s->bannerColor = color; }
+    void SetBannerBackgroundColor(const std::string&, const glm::vec4& color) override {
+        _s->bannerColor = color;
+    }
     void ShowBanner(const std::string&) override { _s->bannerShown = true; }
     void HideBanner(const std::string&) override { _s->bannerShown = false; }
     void Load(dolljar::AdFormat format, const std::string&) override { Record("load", format); }

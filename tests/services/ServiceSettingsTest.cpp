@@ -33,7 +33,7 @@ TEST(ServiceSettings, AFieldOfTheWrongFormIsNamedWithoutItsValue) {
     struct Case {
         const char* pointer;  // JSON pointer of the field to spoil
         json value;
-        const char* path;     // as the error names it
+        const char* path;  // as the error names it
     };
     const std::string badKey = "not-a-key-" + std::string(70, '#');
     const Case cases[] = {

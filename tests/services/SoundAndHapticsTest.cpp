@@ -55,7 +55,8 @@ TEST_F(SwitchesTest, SoundPlaysOnlyWhileSoundsMutedReadsZero) {
         std::optional<int> soundsMuted;  // empty: key absent
         bool plays;
     };
-    for (const Case& c : {Case{std::nullopt, true}, Case{0, true}, Case{1, false}, Case{7, false}, Case{-1, false}}) {
+    for (const Case& c :
+         {Case{std::nullopt, true}, Case{0, true}, Case{1, false}, Case{7, false}, Case{-1, false}}) {
         SCOPED_TRACE(c.soundsMuted ? std::to_string(*c.soundsMuted) : "absent");
         store.erase("SoundsMuted");
         if (c.soundsMuted) store["SoundsMuted"] = *c.soundsMuted;

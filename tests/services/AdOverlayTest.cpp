@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiSystem.h"
+#include "services/LocalAdNetwork.h"
+
+namespace {
+
+using dolljar::AdFormat;
+using dolljar::LocalAdNetwork;
+
+constexpr const char* kUnit = "00000000000000a1";
+
+// Draws inside the frame, where the renderer would, so the interface sees this frame's widgets.
+class GuiPass : public engine::Subsystem {
+public:
+    std::function<void()> draw;
+    void OnRender(const engine::FrameTime& time) override {
+        ImGui::GetIO().DeltaTime = time.unscaledDelta > 0.0f ? time.unscaledDelta : 0.01f;
+        ImGui::NewFrame();
+        if (draw) draw();
+        ImGui::Render();
+    }
+};
+
+// A headless ImGui frame around the network's drawing, with pointer input through the engine, so the
+// overlay's close button is pressed the way a player's finger would press it.
+class AdOverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = {720.0f, 1280.0f};
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        engine::Input::Of(world).SetScreenSize({720.0f, 1280.0f});
+        engine::UiSystem::Of(world);
+        world.AddSubsystem<GuiPass>().draw = [this] {
+            network->DrawGui();
+            ImDrawList* list = ImGui::GetForegroundDrawList();
+            drawCommands = list->CmdBuffer.Size + list->VtxBuffer.Size;
+        };
+
+        dolljar::LocalAdNetworkSettings settings;
+        settings.fillRate = 1.0f;
+        settings.interstitialSeconds = 2.0f;
+        network = std::make_unique<LocalAdNetwork>(settings);
+        network->Initialize();
+        network->CreateBanner("00000000000000b1", dolljar::BannerPosition::BottomCenter);
+        network->ShowBanner("00000000000000b1");
+        network->Load(AdFormat::Interstitial, kUnit);
+        Frames(30);
+    }
+    void TearDown() override { ImGui::DestroyContext(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            world.Tick(0.1f);
+            engine::FrameTime time;
+            time.unscaledDelta = 0.1f;
+            network->Update(time);
+        }
+    }
+    void Tap(glm::vec2 at) {
+        engine::Input::Of(world).QueuePointerDown(at, true);
+        Frames(1);
+        engine::Input::Of(world).QueuePointerUp(at);
+        Frames(1);
+    }
+
+    engine::LogCapture log;
+    engine::World world;
+    std::unique_ptr<LocalAdNetwork> network;
+    int drawCommands = 0;
+};
+
+TEST_F(AdOverlayTest, TheOverlayCoversTheScreenAndClosesFromItsButtonAfterTheCountdown) {
+    ASSERT_TRUE(network->IsReady(AdFormat::Interstitial, kUnit));
+    EXPECT_TRUE(network->BannerVisible());
+    EXPECT_GT(drawCommands, 0) << "the banner draws";
+    network->Show(AdFormat::Interstitial, kUnit);
+    Frames(1);
+
+    engine::UiSystem& ui = engine::UiSystem::Of(world);
+    EXPECT_TRUE(ui.IsOverInterface({360.0f, 640.0f})) << "a tap on the ad must not reach the jar";
+    const glm::vec2 closeButton{720.0f - 16.0f - 36.0f, 16.0f + 36.0f};  // centre of the top-right button
+    Tap(closeButton);
+    EXPECT_TRUE(network->Showing()) << "closed during its countdown";
+    Frames(20);
+    Tap(closeButton);
+    EXPECT_FALSE(network->Showing());
+}
+
+}  // namespace
