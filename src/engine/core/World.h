@@ -84,6 +84,8 @@ public:
     float StepInterpolation() const { return static_cast<float>(_accumulator / kFixedStep); }
     // Runs one frame that lasted `unscaledDelta` real seconds.
     void Tick(float unscaledDelta);
+    // True while Tick runs; work started between frames belongs to the next one.
+    bool InFrame() const { return _inFrame; }
     // Ends the application at the end of this frame (the platform loop reads it).
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
