@@ -25,6 +25,9 @@ public:
 
 protected:
     void OnFrame(const engine::FrameTime& frame) override;
+
+private:
+    bool _warned = false;  // a missing label is said once, not every period
 };
 
 }  // namespace dolljar
