@@ -12,6 +12,7 @@ class Rigidbody;
 namespace physics_internal {
 struct ColliderSlot;
 struct ShapeDesc;
+class Scene;
 }
 
 // Base of the box, sphere and capsule colliders. A collider belongs to the nearest rigid body on its
@@ -35,6 +36,8 @@ public:
 
     // The body this collider moves with, null for a static collider.
     Rigidbody* AttachedRigidbody() const;
+    // The material in force: the given one or the engine default.
+    const PhysicsMaterial& EffectiveMaterial() const;
 
 protected:
     void OnEnabled() override;
@@ -45,7 +48,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend struct physics_internal::ColliderSlot;
+    friend class physics_internal::Scene;
     virtual void Describe(physics_internal::ShapeDesc& out) const = 0;
 
     physics_internal::ColliderSlot* _slot = nullptr;  // owned by the physics world while enabled

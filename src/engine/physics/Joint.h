@@ -1,4 +1,5 @@
 #pragma once
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
@@ -9,6 +10,7 @@ namespace engine {
 class Rigidbody;
 namespace physics_internal {
 struct JointSlot;
+class Scene;
 }
 
 // Base of the joints. A joint sits on the object of its own body and ties that body to a connected
@@ -44,12 +46,16 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend struct physics_internal::JointSlot;
+    friend class physics_internal::Scene;
+
+    void CaptureRest();  // connected anchor (when automatic) and rest orientation, from the transforms now
 
     physics_internal::JointSlot* _slot = nullptr;  // owned by the physics world while enabled
     Handle<Rigidbody> _connectedBody;
     glm::vec3 _anchor{0.0f};
     glm::vec3 _connectedAnchor{0.0f};
+    // This body's rotation in the connected body's frame when it was connected: the rest orientation.
+    glm::quat _restRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool _autoConfigure = true;
 };
 

@@ -8,6 +8,7 @@ namespace engine {
 
 namespace physics_internal {
 struct BodySlot;
+class Scene;
 }
 
 // How the rendered transform of a body moves between physics steps.
@@ -46,7 +47,8 @@ public:
     CollisionDetectionMode CollisionDetection() const { return _collisionDetection; }
     void SetCollisionDetectionMode(CollisionDetectionMode mode);
 
-    // Centre of mass in the body's local space, metres. Until set it is the origin of the object.
+    // Centre of mass in the body's local space (unscaled), metres. Until set it follows the colliders:
+    // the volume-weighted middle of their centres.
     glm::vec3 CenterOfMass() const { return _centerOfMass; }
     void SetCenterOfMass(const glm::vec3& local);
     glm::vec3 WorldCenterOfMass() const;
@@ -83,7 +85,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend struct physics_internal::BodySlot;
+    friend class physics_internal::Scene;
+    void ApplySettings();
 
     physics_internal::BodySlot* _slot = nullptr;  // owned by the physics world while enabled
     glm::vec3 _centerOfMass{0.0f};
@@ -92,6 +95,7 @@ private:
     float _angularDrag = 0.05f;
     RigidbodyInterpolation _interpolation = RigidbodyInterpolation::None;
     CollisionDetectionMode _collisionDetection = CollisionDetectionMode::Discrete;
+    bool _explicitCenterOfMass = false;
     bool _useGravity = true;
     bool _kinematic = false;
 };
