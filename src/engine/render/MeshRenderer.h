@@ -32,7 +32,6 @@ public:
     void SetColor(const glm::vec4& color) { SetColor(Material::kBaseColor, color); }
     glm::vec4 GetColor(const std::string& name = Material::kBaseColor) const;
 
-    bool castsShadow = true;  // a soft contact shadow on the surfaces below it
 
 private:
     std::shared_ptr<Mesh> _mesh;

@@ -17,8 +17,8 @@ public:
     std::vector<glm::mat4> bindPoses;
     Handle<SceneObject> rootBone;  // optional; the one the ragdoll builder starts from
 
-    // Bone world matrix × bind pose for each bone, for the skinning shader. A bone that is gone keeps
-    // its bind pose's rest place (identity skin matrix), so a lost bone does not tear the mesh apart.
+    // Bone world matrix × bind pose for each bone, for the skinning shader. The vertices of a bone that
+    // is gone stay where the unskinned mesh puts them at this renderer's transform.
     void ComputeSkinMatrices(std::vector<glm::mat4>& out) const;
 };
 

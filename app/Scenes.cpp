@@ -1,0 +1,13 @@
+#include "Scenes.h"
+
+#include "engine/core/World.h"
+
+namespace dolljar {
+
+const char* const kDefaultScene = "Demo";
+
+void RegisterScenes(engine::World& world) {
+    world.RegisterScene("Demo", BuildDemoScene);  // the jar, lit, with dolls, a label and a button
+}
+
+}  // namespace dolljar

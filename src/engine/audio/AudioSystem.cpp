@@ -1,0 +1,72 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <map>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+constexpr int kChannels = 16;  // simultaneous one-shots; an explosion over a few taps fits easily
+struct State {
+    bool open = false;
+    std::map<std::string, std::shared_ptr<AudioClip>> cache;
+};
+State& S() {
+    static State state;
+    return state;
+}
+}  // namespace
+
+std::string AudioSystem::Open(bool dummyDriver) {
+    if (S().open) return {};
+    if (dummyDriver) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("no audio device: ") + SDL_GetError();
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        std::string error = std::string("the mixer could not start: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return error;
+    }
+    Mix_AllocateChannels(kChannels);
+    S().cache.clear();  // clips loaded without a device have no samples; load them again
+    S().open = true;
+    return {};
+}
+
+void AudioSystem::Close() {
+    if (!S().open) return;
+    Mix_HaltChannel(-1);
+    S().cache.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    S().open = false;
+}
+
+bool AudioSystem::IsOpen() { return S().open; }
+
+bool AudioSystem::Play(const AudioClip& clip, float volume) {
+    if (!S().open || !clip._chunk) return false;
+    auto* chunk = static_cast<Mix_Chunk*>(clip._chunk);
+    Mix_VolumeChunk(chunk, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    return Mix_PlayChannel(-1, chunk, 0) >= 0;
+}
+
+std::shared_ptr<AudioClip> AudioSystem::Cached(const std::string& path, std::string& error) {
+    auto it = S().cache.find(path);
+    if (it != S().cache.end()) return it->second;
+    AudioClip::LoadResult loaded = AudioClip::Load(path);
+    if (!loaded) {
+        error = loaded.error;
+        return nullptr;
+    }
+    S().cache[path] = loaded.clip;
+    return loaded.clip;
+}
+
+void AudioSystem::ClearCache() { S().cache.clear(); }
+
+}  // namespace engine

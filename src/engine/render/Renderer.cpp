@@ -1,0 +1,601 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <map>
+#include <stb_image.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/platform/ContentPath.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/internal/Gl.h"
+#include "engine/render/internal/Shaders.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+using namespace render_internal;
+
+namespace {
+
+// Interleaved vertex: position, normal, uv, 4 bone indices, 4 weights, colour (lines and particles).
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    glm::vec4 bones{0.0f};
+    glm::vec4 weights{0.0f};
+    glm::vec4 color{1.0f};
+};
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint32_t version = 0;
+};
+
+struct DrawItem {
+    const MeshRenderer* renderer;
+    const Material* material;
+    const Mesh* mesh;
+    glm::mat4 model;
+    float depth;  // along the camera's view axis, for sorting transparent items back to front
+    bool skinned;
+};
+
+void SetupVertexLayout() {
+    const GLsizei stride = sizeof(Vertex);
+    auto attr = [&](GLuint index, GLint size, size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    };
+    attr(0, 3, offsetof(Vertex, position));
+    attr(1, 3, offsetof(Vertex, normal));
+    attr(2, 2, offsetof(Vertex, uv));
+    attr(3, 4, offsetof(Vertex, bones));
+    attr(4, 4, offsetof(Vertex, weights));
+    attr(5, 4, offsetof(Vertex, color));
+}
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+template <class T>
+void Collect(const SceneObject& object, std::vector<const T*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& c : object.Components())
+        if (auto* t = dynamic_cast<const T*>(c.get()); t && t->Enabled()) out.push_back(t);
+    for (const auto& child : object.Children()) Collect(*child, out);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    explicit Impl(World& w) : world(w) {}
+
+    World& world;
+    RendererOptions options;
+    bool initialized = false;
+    bool imgui = false;
+    bool textureSourceInstalled = false;
+    int width = 540, height = 960;
+    Stats stats;
+
+    GLuint program = 0;
+    std::map<std::string, GLint> uniforms;
+    std::map<const Mesh*, GpuMesh> meshes;
+    std::map<std::string, GLuint> textures;  // by content path; 0 = could not load
+    GLuint dynamicVao = 0, dynamicVbo = 0;
+    GLuint backdropVao = 0, backdropVbo = 0;
+
+    // Per-frame lists, kept to reuse their storage.
+    std::vector<const MeshRenderer*> renderers;
+    std::vector<const LineRenderer*> lines;
+    std::vector<const ParticleBurst*> bursts;
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<const Material*> backdrops;
+    std::vector<Vertex> dynamicVertices;
+    std::vector<glm::mat4> skin;
+    std::vector<glm::vec3> linePoints;
+
+    GLint U(const char* name) {
+        auto it = uniforms.find(name);
+        if (it != uniforms.end()) return it->second;
+        GLint loc = glGetUniformLocation(program, name);
+        uniforms[name] = loc;
+        return loc;
+    }
+
+    std::string BuildProgram() {
+        std::string error;
+        GLuint vs = Compile(GL_VERTEX_SHADER, WithVersion(VertexShaderBody(), options.gles), error);
+        if (!vs) return error;
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, WithVersion(FragmentShaderBody(), options.gles), error);
+        if (!fs) return error;
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+            return std::string("shader link: ") + log;
+        }
+        glGenVertexArrays(1, &dynamicVao);
+        glGenBuffers(1, &dynamicVbo);
+        glBindVertexArray(dynamicVao);
+        glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
+        SetupVertexLayout();
+        const Vertex tri[3] = {{{-1, -1, 0}, {}, {}}, {{3, -1, 0}, {}, {}}, {{-1, 3, 0}, {}, {}}};
+        glGenVertexArrays(1, &backdropVao);
+        glGenBuffers(1, &backdropVbo);
+        glBindVertexArray(backdropVao);
+        glBindBuffer(GL_ARRAY_BUFFER, backdropVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
+        SetupVertexLayout();
+        glBindVertexArray(0);
+        return {};
+    }
+
+    GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh) {
+        GpuMesh& gpu = meshes[mesh.get()];
+        if (gpu.vao && gpu.version == mesh->Version() && !gpu.source.expired()) return gpu;
+        if (!gpu.vao) {
+            glGenVertexArrays(1, &gpu.vao);
+            glGenBuffers(1, &gpu.vbo);
+            glGenBuffers(1, &gpu.ibo);
+        }
+        gpu.source = mesh;
+        gpu.version = mesh->Version();
+        std::vector<Vertex> vertices(mesh->positions.size());
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            Vertex& v = vertices[i];
+            v.position = mesh->positions[i];
+            v.normal = i < mesh->normals.size() ? mesh->normals[i] : glm::vec3(0, 1, 0);
+            v.uv = i < mesh->uvs.size() ? mesh->uvs[i] : glm::vec2(0.0f);
+            if (i < mesh->boneIndices.size()) v.bones = glm::vec4(mesh->boneIndices[i]);
+            v.weights = i < mesh->boneWeights.size() ? mesh->boneWeights[i] : glm::vec4(1, 0, 0, 0);
+        }
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+        SetupVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                     mesh->indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        gpu.indexCount = static_cast<GLsizei>(mesh->indices.size());
+        return gpu;
+    }
+
+    void ForgetExpiredMeshes() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired()) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                glDeleteBuffers(1, &it->second.vbo);
+                glDeleteBuffers(1, &it->second.ibo);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    GLuint Texture(const std::string& path, glm::vec2* size = nullptr) {
+        auto it = textures.find(path);
+        if (it != textures.end() && !size) return it->second;
+        std::string file = ContentPath(path);
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* pixels = file.empty() ? nullptr : stbi_load(file.c_str(), &w, &h, &channels, 4);
+        GLuint id = 0;
+        if (!pixels) {
+            LogWarning() << "Texture " << path << ": " << (file.empty() ? "not inside the content folder" : stbi_failure_reason())
+                         << "; drawn without it";
+        } else {
+            glGenTextures(1, &id);
+            glBindTexture(GL_TEXTURE_2D, id);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            stbi_image_free(pixels);
+        }
+        if (it != textures.end() && it->second) glDeleteTextures(1, &it->second);
+        textures[path] = id;
+        if (size) *size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
+        return id;
+    }
+
+    void Gather(const Camera& camera) {
+        renderers.clear();
+        lines.clear();
+        bursts.clear();
+        opaque.clear();
+        transparent.clear();
+        backdrops.clear();
+        for (const auto& root : world.Roots()) {
+            Collect(*root, renderers);
+            Collect(*root, lines);
+            Collect(*root, bursts);
+        }
+        const glm::vec3 camPos = camera.transform().Position();
+        const glm::vec3 camFwd = camera.transform().Forward();
+        for (const MeshRenderer* r : renderers) {
+            const Material* m = r->DrawnMaterial();
+            if (!m) continue;
+            if (m->Shader() == ShaderKind::Backdrop) {
+                backdrops.push_back(m);
+                continue;
+            }
+            const Mesh* mesh = r->GetMesh().get();
+            if (!mesh || mesh->indices.empty()) continue;
+            const glm::mat4& model = r->transform().LocalToWorld();
+            DrawItem item{r, m, mesh, model, glm::dot(glm::vec3(model[3]) - camPos, camFwd),
+                          mesh->IsSkinned() && dynamic_cast<const SkinnedMeshRenderer*>(r) != nullptr};
+            (m->Blend() == BlendMode::Transparent ? transparent : opaque).push_back(item);
+        }
+        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+            return a.depth < b.depth;  // front to back saves fill on a phone
+        });
+        std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+            return a.depth > b.depth;
+        });
+        std::sort(backdrops.begin(), backdrops.end(),
+                  [](const Material* a, const Material* b) { return a->renderQueue < b->renderQueue; });
+        BuildDynamicGeometry(camera);
+        stats.renderers = static_cast<int>(renderers.size() + lines.size() + bursts.size());
+    }
+
+    // Lines and particles become camera-facing quads in one shared buffer.
+    void BuildDynamicGeometry(const Camera& camera) {
+        dynamicVertices.clear();
+        const glm::vec3 camPos = camera.transform().Position();
+        const glm::vec3 right = camera.transform().Right(), up = camera.transform().Up();
+        auto quad = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, const glm::vec4& color) {
+            const Vertex va{a, {}, {0, 0}, {}, {}, color}, vb{b, {}, {1, 0}, {}, {}, color};
+            const Vertex vc{c, {}, {1, 1}, {}, {}, color}, vd{d, {}, {0, 1}, {}, {}, color};
+            dynamicVertices.insert(dynamicVertices.end(), {va, vb, vc, va, vc, vd});
+        };
+        lineVertexCount = 0;
+        for (const LineRenderer* line : lines) {
+            line->WorldPositions(linePoints);
+            for (size_t i = 0; i + 1 < linePoints.size(); ++i) {
+                const glm::vec3 p0 = linePoints[i], p1 = linePoints[i + 1];
+                glm::vec3 along = p1 - p0;
+                if (glm::dot(along, along) < 1e-12f) continue;
+                glm::vec3 side = glm::cross(along, camPos - (p0 + p1) * 0.5f);
+                if (glm::dot(side, side) < 1e-12f) side = right;
+                side = glm::normalize(side) * (line->width * 0.5f);
+                quad(p0 - side, p0 + side, p1 + side, p1 - side, line->color);
+            }
+        }
+        lineVertexCount = dynamicVertices.size();
+        for (const ParticleBurst* burst : bursts) {
+            for (const ParticleBurst::Particle& p : burst->Particles()) {
+                const float s = burst->SizeOf(p) * 0.5f;
+                const glm::vec3 r = right * s, u = up * s;
+                quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, burst->ColorOf(p));
+            }
+        }
+    }
+    size_t lineVertexCount = 0;
+
+    void SetMaterialUniforms(const Material& m) {
+        glUniform4fv(U("uColor"), 1, glm::value_ptr(m.GetColor(Material::kBaseColor)));
+        glUniform1f(U("uSmoothness"), m.GetFloat("smoothness", m.Shader() == ShaderKind::Glass ? 0.9f : 0.35f));
+        glUniform1f(U("uRim"), m.GetFloat("rim", 0.35f));
+        GLuint tex = m.Texture().empty() ? 0 : Texture(m.Texture());
+        glUniform1i(U("uUseTexture"), tex != 0);
+        if (tex) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glUniform1i(U("uTexture"), 0);
+        }
+        int mode = kModeLit;
+        if (m.Shader() == ShaderKind::Unlit) mode = kModeUnlit;
+        if (m.Shader() == ShaderKind::Glass) mode = kModeGlass;
+        glUniform1i(U("uMode"), mode);
+    }
+
+    void DrawItemNow(const DrawItem& item) {
+        const std::shared_ptr<Mesh>& mesh = item.renderer->GetMesh();
+        GpuMesh& gpu = Upload(mesh);
+        SetMaterialUniforms(*item.material);
+        glUniform1i(U("uSkinned"), item.skinned);
+        if (item.skinned) {
+            static_cast<const SkinnedMeshRenderer*>(item.renderer)->ComputeSkinMatrices(skin);
+            skin.resize(std::min<size_t>(skin.size(), Mesh::kMaxBones));
+            if (!skin.empty())
+                glUniformMatrix4fv(U("uBones"), static_cast<GLsizei>(skin.size()), GL_FALSE, glm::value_ptr(skin[0]));
+        } else {
+            glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+            glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+            glUniformMatrix3fv(U("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        }
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += gpu.indexCount / 3;
+    }
+
+    void Submit(const Camera& camera) {
+        glViewport(0, 0, width, height);
+        const glm::vec4 clear = camera.clearColor;
+        glClearColor(clear.r, clear.g, clear.b, clear.a);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(program);
+
+        const Light* light = Light::Main(world);
+        const Light fallback;
+        glm::vec3 lightDir = light ? light->Direction() : glm::normalize(glm::vec3(-0.4f, -0.8f, 0.45f));
+        const Light& l = light ? *light : fallback;
+        glUniformMatrix4fv(U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(camera.ViewProjection()));
+        glUniform3fv(U("uCameraPosition"), 1, glm::value_ptr(camera.transform().Position()));
+        glUniform3fv(U("uLightDirection"), 1, glm::value_ptr(lightDir));
+        glUniform3fv(U("uLightColor"), 1, glm::value_ptr(l.color * l.intensity));
+        glUniform3fv(U("uSkyColor"), 1, glm::value_ptr(l.skyColor));
+        glUniform3fv(U("uGroundColor"), 1, glm::value_ptr(l.groundColor));
+        glUniform1f(U("uWrap"), l.wrap);
+        glUniform1i(U("uSkinned"), 0);
+
+        // The z-mirrored view (see Camera) turns counter-clockwise faces clockwise on screen.
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        for (const Material* m : backdrops) {
+            glUniform1i(U("uMode"), kModeBackdrop);
+            glUniform4fv(U("uTopColor"), 1, glm::value_ptr(m->GetColor(Material::kBackdropTop)));
+            glUniform4fv(U("uBottomColor"), 1, glm::value_ptr(m->GetColor(Material::kBackdropBottom)));
+            glBindVertexArray(backdropVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats.drawCalls;
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        for (const DrawItem& item : opaque) DrawItemNow(item);
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem& item : transparent) {
+            // Inner faces first, then outer ones, so the far wall of a glass jar shows through the near.
+            glCullFace(GL_FRONT);
+            DrawItemNow(item);
+            glCullFace(GL_BACK);
+            DrawItemNow(item);
+        }
+
+        if (!dynamicVertices.empty()) {
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(dynamicVao);
+            glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicVertices.size() * sizeof(Vertex)),
+                         dynamicVertices.data(), GL_STREAM_DRAW);
+            const glm::mat4 identity(1.0f);
+            glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+            glUniform4f(U("uColor"), 1, 1, 1, 1);
+            glUniform1i(U("uUseTexture"), 0);
+            if (lineVertexCount) {
+                glUniform1i(U("uMode"), kModeUnlit);
+                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertexCount));
+                ++stats.drawCalls;
+            }
+            if (dynamicVertices.size() > lineVertexCount) {
+                glUniform1i(U("uMode"), kModeParticle);
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertexCount),
+                             static_cast<GLsizei>(dynamicVertices.size() - lineVertexCount));
+                ++stats.drawCalls;
+            }
+            stats.triangles += static_cast<int>(dynamicVertices.size() / 3);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(0);
+    }
+
+    void InstallTextureSource(UiSystem& ui) {
+        ui.SetTextureSource([this](const std::string& path) {
+            glm::vec2 size{0.0f};
+            GLuint id = textures.count(path) ? textures[path] : 0;
+            if (!id) id = Texture(path, &size);
+            else {
+                GLint w = 0, h = 0;
+                glBindTexture(GL_TEXTURE_2D, id);
+#ifndef __EMSCRIPTEN__
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+#endif
+                size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
+            }
+            return UiTexture{static_cast<uintptr_t>(id), size};
+        });
+        textureSourceInstalled = true;
+    }
+
+    void DrawUi(const FrameTime& time, UiSystem* ui) {
+        if (!imgui) {
+            return;
+        }
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+        io.DeltaTime = time.unscaledDelta > 0.0f ? time.unscaledDelta : 1.0f / 60.0f;
+        if (submit) ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        if (ui) ui->Draw();
+        world.DispatchImmediateGui();
+        ImGui::Render();
+        if (submit) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    void TakeScreenshots(Renderer& self) {
+        std::vector<std::string> requests = TakeScreenshotRequests();
+        if (requests.empty()) return;
+        std::vector<uint8_t> pixels = self.ReadPixels();
+        for (const std::string& path : requests) {
+            std::string error = WritePng(path, width, height, pixels);
+            if (error.empty())
+                LogInfo() << "Saved screenshot " << path << " (" << width << "x" << height << ")";
+            else
+                LogError() << error;
+        }
+    }
+
+    bool submit = true;
+};
+
+Renderer::Renderer(World& world) : _impl(std::make_unique<Impl>(world)) {}
+
+Renderer::~Renderer() {
+    if (_impl->imgui) {
+        if (_impl->initialized) ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (!_impl->initialized) return;
+    for (auto& entry : _impl->meshes) {
+        glDeleteVertexArrays(1, &entry.second.vao);
+        glDeleteBuffers(1, &entry.second.vbo);
+        glDeleteBuffers(1, &entry.second.ibo);
+    }
+    for (auto& entry : _impl->textures)
+        if (entry.second) glDeleteTextures(1, &entry.second);
+    glDeleteVertexArrays(1, &_impl->dynamicVao);
+    glDeleteBuffers(1, &_impl->dynamicVbo);
+    glDeleteVertexArrays(1, &_impl->backdropVao);
+    glDeleteBuffers(1, &_impl->backdropVbo);
+    glDeleteProgram(_impl->program);
+}
+
+std::string Renderer::Initialize(const RendererOptions& options) {
+    Impl& s = *_impl;
+    s.options = options;
+    if (options.imgui && !s.imgui) {
+        // Before any scene is built: widgets may measure text while their scene is being made.
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGui::GetIO().LogFilename = nullptr;
+        ImGui::StyleColorsDark();
+        s.imgui = true;
+        ImFont* font = ImGui::GetIO().Fonts->AddFontFromFileTTF(options.fontPath.c_str(), options.fontSize);
+        if (!font) {
+            LogWarning() << "Font " << options.fontPath << " could not be loaded; using ImGui's built-in font";
+            ImGui::GetIO().Fonts->AddFontDefault();
+        }
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the atlas for text measuring
+    }
+    if (!submitToGpu) {
+        s.initialized = false;
+        return {};
+    }
+    std::string error = s.BuildProgram();
+    if (!error.empty()) return "renderer: " + error;
+    if (s.imgui && !ImGui_ImplOpenGL3_Init(options.gles ? "#version 300 es" : "#version 330 core"))
+        return "renderer: the ImGui GL backend could not start";
+    s.initialized = true;
+    return {};
+}
+
+bool Renderer::Initialized() const { return _impl->initialized; }
+
+void Renderer::SetViewport(int width, int height) {
+    _impl->width = std::max(width, 1);
+    _impl->height = std::max(height, 1);
+    Input::Of(_impl->world).SetScreenSize(glm::vec2(static_cast<float>(_impl->width), static_cast<float>(_impl->height)));
+}
+
+int Renderer::ViewportWidth() const { return _impl->width; }
+int Renderer::ViewportHeight() const { return _impl->height; }
+const Renderer::Stats& Renderer::LastFrameStats() const { return _impl->stats; }
+
+std::vector<uint8_t> Renderer::ReadPixels() const {
+    const int w = _impl->width, h = _impl->height;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (!_impl->initialized) return pixels;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows start at the bottom; images start at the top.
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = pixels.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = pixels.data() + static_cast<size_t>(h - 1 - y) * row;
+        std::copy(a, a + row, swap.data());
+        std::copy(b, b + row, a);
+        std::copy(swap.data(), swap.data() + row, b);
+    }
+    return pixels;
+}
+
+glm::u8vec4 Renderer::ReadPixel(int x, int y) const {
+    glm::u8vec4 out{0};
+    if (!_impl->initialized || x < 0 || y < 0 || x >= _impl->width || y >= _impl->height) return out;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, _impl->height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &out[0]);
+    return out;
+}
+
+void Renderer::OnRender(const FrameTime& time) {
+    Impl& s = *_impl;
+    s.stats = {};
+    s.submit = submitToGpu && s.initialized;
+    UiSystem* ui = s.world.GetSubsystem<UiSystem>();
+    Camera* camera = Camera::Main(s.world);
+    if (camera) {
+        s.Gather(*camera);
+        if (ui) ui->SetViewProjection(camera->ViewProjection());
+        if (s.submit) s.Submit(*camera);
+    } else if (s.submit) {
+        glViewport(0, 0, s.width, s.height);
+        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (ui && s.submit && !s.textureSourceInstalled) s.InstallTextureSource(*ui);
+    s.DrawUi(time, ui);
+    if (s.submit) {
+        if ((time.frame & 255u) == 255u) s.ForgetExpiredMeshes();
+        s.TakeScreenshots(*this);
+    }
+}
+
+void Renderer::OnObjectRemoved(SceneObject&) {}
+
+}  // namespace engine
