@@ -13,13 +13,15 @@
 namespace engine {
 namespace {
 
-// The one place the journal is chosen. Desktop: write-ahead log with a sync at every commit, so a write
-// that returned survives a crash and a power cut. Browser: its file system has no shared memory for a
-// WAL, so a rollback journal, and the after-write hook persists the file.
+// The one place the journal is chosen. Desktop: write-ahead log, synchronous NORMAL: a committed write
+// survives the game being killed at any moment; only a power cut can lose the last few, and the commit
+// costs tens of microseconds instead of a multi-millisecond sync that would hitch a frame. Browser: its
+// file system has no shared memory for a WAL, so a rollback journal, and the after-write hook persists
+// the file to the page's storage.
 #ifdef __EMSCRIPTEN__
 constexpr const char* kJournalSettings = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
 #else
-constexpr const char* kJournalSettings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+constexpr const char* kJournalSettings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
 #endif
 
 constexpr const char* kSchema =
