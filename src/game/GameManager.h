@@ -4,9 +4,6 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Sequence.h"
 
-namespace engine {
-class ParticleBurst;
-}
 namespace engine::ui {
 class Text;
 class Button;
@@ -53,15 +50,11 @@ public:
     DollsManager* GetDollsManager() const { return _dollsManager.Get(); }
     Spawner* GetSpawner() const { return _spawner.Get(); }
 
-protected:
-    void OnDestroyed() override;
-
 private:
     friend class LevelBuilder;
+    friend class Autoplay;
 
     static void Show(const engine::Handle<engine::SceneObject>& screen, bool visible);
-    static void OnClick(const engine::Handle<engine::ui::Button>& button, void (GameManager::*action)(),
-                        GameManager* self);
     // Remainder of the stored level by the offer interval, with the two fixed cases 0 and −1.
     int LuckyBoxRemainder(int level) const;
 
@@ -84,7 +77,7 @@ private:
     engine::Handle<engine::ui::Button> _nextLevelButton;
     engine::Handle<engine::SceneObject> _rateUsScreen;
     engine::Handle<Level> _level;
-    engine::Handle<engine::ParticleBurst> _winParticle;
+    engine::Handle<engine::SceneObject> _winParticle;  // the object of the win particle effect
     const engine::WaitSeconds _winScreenDelay{2.0f};  // win → win screen, seconds
     engine::Handle<LuckyBoxOffer> _luckyBoxOffer;
     engine::Handle<engine::SceneObject> _tutorialScreen;

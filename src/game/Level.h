@@ -44,6 +44,8 @@ public:
     void GameOverCheck();
 
 protected:
+    void OnDisabled() override;
+
     // Translated term, one space, the number.
     static std::string TermWithNumber(const std::string& term, int number);
     static void SetLabel(const engine::Handle<engine::ui::Text>& label, const std::string& text);

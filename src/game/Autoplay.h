@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Random.h"
+
+namespace dolljar {
+
+class Level;
+
+// A bot that plays like a person: waits for the throwable, drags it to a chosen spot (above a doll of
+// the same level when it can see one, else over the lowest part of the pile), lets go, and taps through
+// the win and game-over screens. Everything goes through injected pointer events, the real input path.
+class Autoplay : public engine::Component {
+public:
+    struct Tally {
+        uint64_t frames = 0;
+        int throws = 0;
+        int merges = 0;
+        int wins = 0;
+        int losses = 0;
+        int levelsReached = 0;  // highest level number (stored index + 1) seen in play
+    };
+
+    explicit Autoplay(uint64_t seed = 1) : _random(seed) {}
+
+    // This run's counts so far (kept beyond the bot's own life, for the summary at exit).
+    static const Tally& Counts() { return TallyOf(); }
+    static void ResetCounts() { TallyOf() = Tally{}; }
+    // "autoplay: frames=F throws=T merges=M wins=W losses=L levels_reached=R"
+    static std::string SummaryLine();
+    // Prints the summary once when the program ends (the app's autoplay runs).
+    static void PrintSummaryAtExit();
+
+protected:
+    void OnCreated() override;
+    void OnFrame(const engine::FrameTime& time) override;
+
+private:
+    enum class Step { Idle, Press, Drag, Release, Done };
+
+    static Tally& TallyOf();
+    void WatchOutcome();
+    void PlayThrow();
+    bool TapScreens();
+    bool CloseAd();
+    float ChooseTargetX(float left, float right);
+    void Tap(glm::vec2 screen);
+    int ReactionFrames() { return _random.Range(12, 40); }
+
+    engine::Random _random;
+    engine::Subscription _merges;
+    engine::Handle<Level> _watchedLevel;  // the level whose outcome is still to be counted
+    bool _outcomeCounted = false;
+    Step _step = Step::Idle;
+    int _wait = 30;            // frames before the next action
+    int _dragFrames = 0;       // frames the current drag has left
+    int _dragTotal = 0;
+    glm::vec2 _dragFrom{0.0f};
+    glm::vec2 _dragTo{0.0f};
+    int _stuckFrames = 0;      // frames in play with no throw left and no outcome
+    int _adFrames = 0;         // frames an ad has been closable without closing
+    int _pendingRelease = 0;   // frames until a release is checked
+    glm::vec2 _tapUp{0.0f};
+    bool _tapUpPending = false;
+};
+
+}  // namespace dolljar

@@ -1,0 +1,178 @@
+#include "game/GameManager.h"
+
+#include "dolls/DollsManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/GameSingleton.h"
+#include "game/Level.h"
+#include "game/PlayerData.h"
+#include "game/internal/Services.h"
+#include "game/internal/Widgets.h"
+#include "throwing/Colba.h"
+#include "throwing/Spawner.h"
+
+namespace dolljar {
+namespace {
+
+constexpr float kTutorialSeconds = 4.0f;  // the first level's hint stays this long after the first tap
+constexpr int kLastLevelWithoutSkins = 3;  // stored index up to which the skins button stays hidden
+constexpr int kRateUsLevels[] = {4, 12};   // stored indices on which the rate-us screen shows
+
+int StoredLevel() {
+    if (!PlayerData::playerDataCls) return 0;
+    return PlayerData::playerDataCls->GetCurrentLevel();
+}
+
+}  // namespace
+
+void GameManager::Initialize(Level& level) {
+    gameManagerCls = this;
+    _level = &level;
+    if (_dollsManager)
+        _dollsManager->Initialize();
+    else
+        engine::LogError() << "game manager '" << sceneObject().Name() << "' has no doll catalogue";
+    if (_colba) _colba->DrawLimitLine();
+    if (_spawner) _spawner->Initialize();
+    SetLevelText();
+
+    engine::Handle<GameManager> self(this);
+    auto route = [self](void (GameManager::*action)()) {
+        return [self, action] {
+            if (GameManager* gm = self.Get()) (gm->*action)();
+        };
+    };
+    widgets::AddClick(_restartGmButton, route(&GameManager::RestartLevel));
+    widgets::AddClick(_restartButton, route(&GameManager::RestartLevel));
+    widgets::AddClick(_skipButton, route(&GameManager::SkipLevel));
+    widgets::AddClick(_nextLevelButton, route(&GameManager::LoadNextLevel));
+    widgets::AddClick(_settingsButton, route(&GameManager::OpenSettings));
+    widgets::AddClick(_skinsButton, route(&GameManager::OpenSkins));
+
+    _winParticle = services::FindWinParticle(world());
+    if (_winParticle) services::ShowParticle(_winParticle, false);
+
+    const int stored = StoredLevel();
+    engine::LogInfo() << stored;
+    if (stored <= kLastLevelWithoutSkins) Show(_skinsButtonObj, false);
+    if (PlayerData::playerDataCls && PlayerData::playerDataCls->IsFirstLoad()) {
+        PlayerData::playerDataCls->SetFirstLoad();
+        PlayerData::playerDataCls->OpenDollSkin(0);
+        PlayerData::playerDataCls->SetActiveDollSkin(0);
+    }
+}
+
+void GameManager::SetLevelText() {
+    widgets::SetText(_levelText, widgets::Translate("Level") + " " + std::to_string(StoredLevel() + 1));
+}
+
+void GameManager::StartGame() {
+    if (!_level || _level->GetLevelState() != LevelState::Start) return;
+    _level->SetLevelState(LevelState::Play);
+    Show(_startScreen, false);
+    Show(_gameScreen, true);
+    if (_spawner) _spawner->Spawn();
+    services::SendLevelStart();
+    if (StoredLevel() == 0) {
+        Show(_tutorialScreen, true);
+        Invoke(&GameManager::HideTutorial, kTutorialSeconds);
+    }
+    // Background looks come with the menus; this is where each level will apply its look.
+    engine::LogInfo() << "background look: the plain backdrop (looks are not built yet)";
+}
+
+void GameManager::HideTutorial() { Show(_tutorialScreen, false); }
+
+void GameManager::Win() {
+    if (!_level || _level->GetLevelState() == LevelState::End) return;
+    _level->SetLevelState(LevelState::End);
+    if (_winParticle) {
+        services::ShowParticle(_winParticle, true);
+        services::PlayParticle(_winParticle);
+    }
+    services::SendLevelFinish();
+    StartSequence(WinIE());
+}
+
+int GameManager::LuckyBoxRemainder(int level) const {
+    if (_luckyBoxOfferShowInterval == 0) return level;
+    if (_luckyBoxOfferShowInterval == -1) return 0;
+    return level % _luckyBoxOfferShowInterval;  // truncates toward zero
+}
+
+engine::Sequence GameManager::WinIE() {
+    co_await _winScreenDelay;
+    const int level = StoredLevel();
+    const int r = LuckyBoxRemainder(level);
+    engine::LogInfo() << "AAA " << r;
+    const bool allSkins = _dollsManager ? _dollsManager->AllSkinsBought() : true;
+    const int lastShown = PlayerData::playerDataCls ? PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel() : 0;
+    if (r == 0 && level != lastShown && !allSkins) {
+        if (PlayerData::playerDataCls) PlayerData::playerDataCls->SetLastShowedLuckyBoxOfferLevel(level);
+        // The lucky box offer screen comes with the menus; until then its turn shows the plain win screen.
+        engine::LogInfo() << "lucky box offer due on level " << level + 1
+                          << "; the offer screen is not built yet, showing the win screen";
+        Show(_winScreen, true);
+    } else {
+        Show(_winScreen, true);
+    }
+    services::DeletePreference("background");
+}
+
+void GameManager::GameOver() {
+    if (!_level || _level->GetLevelState() == LevelState::End) return;
+    _level->SetLevelState(LevelState::End);
+    Show(_gameOverScreen, true);
+    services::SendLevelFail();
+    services::ShowInterstitial();
+}
+
+void GameManager::OpenSettings() {
+    // The settings pop-up comes with the menus: it will be cloned under this controller here.
+    engine::LogInfo() << "settings: the pop-up is not built yet";
+}
+
+void GameManager::OpenSkins() {
+    // The skin shop comes with the menus: it will be cloned under this controller here, titled "DOLLS".
+    engine::LogInfo() << "skins: the shop (" << widgets::Translate("DOLLS") << ") is not built yet";
+}
+
+void GameManager::HideSkins() {
+    // Hides the open shop pop-up once the shop exists; nothing is open before that.
+    engine::LogInfo() << "skins: no shop pop-up open";
+}
+
+void GameManager::RestartLevel() {
+    if (GameSingleton::instance) GameSingleton::instance->RestartLevel();
+}
+
+void GameManager::LoadNextLevel() {
+    if (GameSingleton::instance) GameSingleton::instance->LoadNextLevel();
+    services::ShowInterstitial();
+}
+
+void GameManager::SkipLevel() { services::ShowRewardedAd(1); }
+
+void GameManager::GetRandomDoll() { services::ShowRewardedAd(2); }
+
+void GameManager::ShowRateUs() {
+    const int stored = StoredLevel();
+    for (int level : kRateUsLevels)
+        if (stored == level && !services::HasPreference("rateus")) Show(_rateUsScreen, true);
+}
+
+void GameManager::RateUs() {
+    services::OpenStorePage();
+    services::SetPreference("rateus", 1);
+}
+
+void GameManager::ResetPrefs() {
+    services::DeleteAllPreferences();
+    world().RequestQuit();
+}
+
+void GameManager::Show(const engine::Handle<engine::SceneObject>& screen, bool visible) {
+    if (screen) screen->SetActive(visible);
+}
+
+}  // namespace dolljar

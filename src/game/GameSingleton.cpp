@@ -1,0 +1,83 @@
+#include "game/GameSingleton.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "game/GameManager.h"
+#include "game/Level.h"
+#include "game/PlayerData.h"
+
+namespace dolljar {
+namespace {
+constexpr int kFirstRandomTemplate = 4;  // past the last level, levels repeat from the fifth on
+constexpr int kTargetFrameRate = 60;
+}  // namespace
+
+void GameSingleton::OnCreated() {
+    if (instance && instance.Get() != this) {
+        world().Destroy(sceneObject());
+        return;
+    }
+    instance = this;
+    sceneObject().KeepAcrossSceneLoads();
+    _playerData = GetComponent<PlayerData>();
+    if (_playerData)
+        PlayerData::playerDataCls = _playerData.Get();
+    else
+        engine::LogError() << "game root '" << sceneObject().Name() << "' has no PlayerData beside it";
+    RestartLevel();
+    world().SetTargetFrameRate(kTargetFrameRate);
+}
+
+void GameSingleton::OnDestroyed() {
+    if (instance.Get() == this) instance.Reset();
+}
+
+void GameSingleton::RestartLevel() {
+    LoadLevel(PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0);
+}
+
+void GameSingleton::LoadNextLevel() {
+    if (!PlayerData::playerDataCls) {
+        engine::LogError() << "next level: no progress store; reloading the first level";
+        LoadLevel(0);
+        return;
+    }
+    PlayerData::playerDataCls->IncreaseLevel();
+    LoadLevel(PlayerData::playerDataCls->GetCurrentLevel());
+}
+
+void GameSingleton::LoadLevel(int levelNumb) {
+    const int n = static_cast<int>(_levels.size());
+    if (n == 0 || !_levelHolder) {
+        engine::LogError() << "game root has no level templates or no level holder; nothing to load";
+        return;
+    }
+    // A damaged store can hold a negative index; play the first level and leave the store alone.
+    if (levelNumb < 0) {
+        engine::LogWarning() << "stored level " << levelNumb << " is negative; loading the first level";
+        levelNumb = 0;
+    }
+    if (levelNumb >= n) levelNumb = n > kFirstRandomTemplate ? engine::Random::Global().Range(kFirstRandomTemplate, n) : n - 1;
+
+    // Every clone still under the holder goes, not only the first: two loads in one frame (a next-level
+    // click and a skip payout) would otherwise leave two live levels. Deactivating them at once stops
+    // their merges, timers and buttons for the rest of this frame.
+    std::vector<engine::SceneObject*> old;
+    for (const auto& child : _levelHolder->Children())
+        if (!child->IsPendingDestroy()) old.push_back(child.get());
+    for (engine::SceneObject* child : old) {
+        child->SetActive(false);
+        world().Destroy(*child);
+    }
+
+    _loadedTemplate = levelNumb;
+    engine::SceneObject& clone = _levels[static_cast<size_t>(levelNumb)].Clone(world(), &_levelHolder->transform());
+    if (Level* level = clone.GetComponent<Level>())
+        level->Initialize();
+    else
+        engine::LogError() << "level template " << levelNumb << " ('" << clone.Name() << "') has no Level component";
+    if (GameManager::gameManagerCls) GameManager::gameManagerCls->ShowRateUs();
+}
+
+}  // namespace dolljar

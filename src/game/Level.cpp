@@ -1,0 +1,70 @@
+#include "game/Level.h"
+
+#include "dolls/Doll.h"
+#include "engine/core/Log.h"
+#include "game/GameManager.h"
+#include "game/internal/Widgets.h"
+
+namespace dolljar {
+
+void Level::Initialize() {
+    if (!GameManager) {
+        engine::LogError() << "level '" << sceneObject().Name() << "' has no game manager; it cannot be played";
+        return;
+    }
+    GameManager->Initialize(*this);
+    // Virtual dispatch picks the goal of this level's own class.
+    engine::Handle<Level> self(this);
+    _mergeSubscription = GameManager::onDollMerge.Subscribe([self](Doll& doll) {
+        if (Level* level = self.Get()) level->CheckLevel(doll);
+    });
+    CurrrentDolls = DollsAmount;
+    UpdateDollsLeftText();
+}
+
+void Level::AddScore(int score) {
+    CurrentScore += score;
+    SetLabel(ScoreText, TermWithNumber("Score:", CurrentScore));
+}
+
+void Level::OnDollDrop() {
+    CurrrentDolls -= 1;
+    UpdateDollsLeftText();
+    if (CurrrentDolls <= 0) GameOverCheck();
+}
+
+void Level::CheckLevel(Doll&) {}
+
+void Level::UpdateDollsLeftText() { SetLabel(DollsLeftText, std::to_string(CurrrentDolls)); }
+
+void Level::GameOverCheck() {
+    // One check per level: a drop that somehow comes after the last throw must not start a second.
+    if (_gameOverCheckStarted) return;
+    _gameOverCheckStarted = true;
+    StartSequence(GameOverCheckIE());
+}
+
+engine::Sequence Level::GameOverCheckIE() {
+    co_await _dropTime;
+    if (CurrentScore < AimScore) {
+        if (dolljar::GameManager::gameManagerCls)
+            dolljar::GameManager::gameManagerCls->GameOver();
+        else
+            engine::LogWarning() << "game-over check found no live game manager";
+    }
+}
+
+void Level::OnDisabled() {
+    // A replaced level stays in the scene until the end of its frame; it must stop hearing merges now.
+    _mergeSubscription.Reset();
+}
+
+std::string Level::TermWithNumber(const std::string& term, int number) {
+    return widgets::Translate(term) + " " + std::to_string(number);
+}
+
+void Level::SetLabel(const engine::Handle<engine::ui::Text>& label, const std::string& text) {
+    widgets::SetText(label, text);
+}
+
+}  // namespace dolljar

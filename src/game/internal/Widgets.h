@@ -1,0 +1,32 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include <glm/vec4.hpp>
+
+#include "engine/core/Handle.h"
+
+namespace engine {
+class World;
+class SceneObject;
+}
+namespace engine::ui {
+class Text;
+class Image;
+class Button;
+}
+
+// The few widget and text calls the game flow makes, in one place.
+namespace dolljar::widgets {
+
+// The term in the current language (the term itself when it has no translation).
+std::string Translate(const std::string& term);
+void SetText(const engine::Handle<engine::ui::Text>& label, const std::string& text);
+void SetColor(const engine::Handle<engine::ui::Image>& image, const glm::vec4& color);
+void SetFill(const engine::Handle<engine::ui::Image>& image, float amount);
+void AddClick(const engine::Handle<engine::ui::Button>& button, std::function<void()> action);
+// The pointer is over a widget, or a widget is still selected from an earlier touch.
+bool PointerOverUi(engine::World& world);
+bool UiSelected(engine::World& world);
+
+}  // namespace dolljar::widgets

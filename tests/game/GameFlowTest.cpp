@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "GameFakes.h"
+#include "dolls/DollsManager.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Text.h"
+#include "game/GameManager.h"
+#include "game/Level.h"
+#include "game/PlayerData.h"
+#include "game/internal/Services.h"
+#include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/MainThreadDispatcher.h"
+#include "services/ServiceHooks.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+using dolljar::GameManager;
+using dolljar::LevelState;
+using dolljar::PlayerData;
+using testing_support::GameHarness;
+
+// The game with spies on analytics and ads. `storedLevel` is the stored index at start.
+struct FlowGame {
+    std::vector<std::string> events;
+    std::vector<game_test::ShowRecorder::Shown> shown;
+    dolljar::AdsManager* ads = nullptr;
+    engine::LogCapture log;
+    std::unique_ptr<GameHarness> h;
+
+    explicit FlowGame(std::optional<int> storedLevel = std::nullopt, int luckyBoxInterval = 3) {
+        dolljar::ServiceHooks::Reset();
+        GameHarness::Options options;
+        for (int i = 0; i < 5; ++i) {
+            auto d = GameHarness::DollGoal(3, 10, "level_" + std::to_string(i) + ".json");
+            d.luckyBoxOfferShowInterval = luckyBoxInterval;
+            options.levels.push_back(d);
+        }
+        options.storedLevel = storedLevel;
+        options.beforeGame = [this](engine::World& world) {
+            engine::SceneObject& services = world.CreateObject("Services");
+            services.AddComponent<dolljar::MainThreadDispatcher>();
+            services.AddComponent<dolljar::AnalyticsManager>(std::make_unique<game_test::EventRecorder>(events));
+            auto recorder = std::make_unique<game_test::ShowRecorder>();
+            recorder->shown = &shown;
+            recorder->storedLevel = [] { return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : -1; };
+            ads = &services.AddComponent<dolljar::AdsManager>(std::move(recorder));
+        };
+        h = std::make_unique<GameHarness>(options);
+        h->Frames(1);
+        events.clear();
+    }
+    ~FlowGame() { dolljar::ServiceHooks::Reset(); }
+    int Interstitials() const {
+        int n = 0;
+        for (const auto& s : shown) n += s.format == dolljar::AdFormat::Interstitial;
+        return n;
+    }
+};
+
+TEST(GameFlow, FreshInstallShowsLevelOneAndRunsTheTutorialOnce) {
+    FlowGame g;
+    GameHarness& h = *g.h;
+    EXPECT_EQ(h.Find("LevelText")->GetComponent<engine::ui::Text>()->text, "Level 1");
+    EXPECT_FALSE(h.Visible("SkinsButton"));
+    EXPECT_TRUE(PlayerData::playerDataCls->DollSkinOpened(0));
+    EXPECT_EQ(PlayerData::playerDataCls->GetActiveDollSkin(), 0);
+    EXPECT_FALSE(PlayerData::playerDataCls->IsFirstLoad());
+    EXPECT_TRUE(h.Visible("StartScreen"));
+    EXPECT_FALSE(h.Visible("GameScreen"));
+    EXPECT_FALSE(h.Visible("TutorialScreen"));
+
+    h.TapPlayField();
+    EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Play);
+    EXPECT_FALSE(h.Visible("StartScreen"));
+    EXPECT_TRUE(h.Visible("GameScreen"));
+    EXPECT_TRUE(h.Visible("TutorialScreen"));
+    EXPECT_EQ(g.events, (std::vector<std::string>{"start Level 1"}));
+    h.Seconds(3.8f);
+    EXPECT_TRUE(h.Visible("TutorialScreen"));
+    h.Seconds(0.3f);
+    EXPECT_FALSE(h.Visible("TutorialScreen"));
+}
+
+TEST(GameFlow, LaterLevelsShowTheSkinsButtonAndNoTutorial) {
+    FlowGame g(4);
+    GameHarness& h = *g.h;
+    EXPECT_EQ(h.Find("LevelText")->GetComponent<engine::ui::Text>()->text, "Level 5");
+    EXPECT_TRUE(h.Visible("SkinsButton"));
+    h.TapPlayField();
+    EXPECT_FALSE(h.Visible("TutorialScreen"));
+}
+
+TEST(GameFlow, OnlyTheFirstTapStartsPlay) {
+    FlowGame g;
+    GameHarness& h = *g.h;
+    h.TapPlayField();
+    h.Seconds(0.5f);
+    h.TapPlayField();
+    h.Manager().StartGame();
+    EXPECT_EQ(g.events, (std::vector<std::string>{"start Level 1"}));
+    h.Manager().GameOver();
+    h.TapPlayField();
+    EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::End);
+    EXPECT_EQ(g.events, (std::vector<std::string>{"start Level 1", "fail Level 1"}));
+}
+
+TEST(GameFlow, WinAndGameOverActOnlyOnceAndFirstOneDecides) {
+    FlowGame g(2);
+    GameHarness& h = *g.h;
+    h.TapPlayField();
+    h.Manager().Win();
+    h.Manager().GameOver();
+    h.Manager().Win();
+    h.Seconds(2.1f);
+    EXPECT_TRUE(h.Visible("WinScreen"));
+    EXPECT_FALSE(h.Visible("GameOverScreen"));
+    EXPECT_EQ(g.events, (std::vector<std::string>{"start Level 3", "finish Level 3"}));
+    EXPECT_EQ(g.Interstitials(), 0);
+    EXPECT_FALSE(h.Store().Has("background"));
+}
+
+TEST(GameFlow, WinScreenWaitsTwoSecondsAndARestartInBetweenDropsIt) {
+    FlowGame g;
+    GameHarness& h = *g.h;
+    h.TapPlayField();
+    h.Manager().Win();
+    h.Seconds(1.9f);
+    EXPECT_FALSE(h.Visible("WinScreen"));
+    h.Manager().RestartLevel();
+    h.Seconds(1.0f);
+    EXPECT_FALSE(h.Visible("WinScreen"));
+    EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Start);
+}
+
+// Ads: game over asks for an interstitial, a restart does not, and the next-level button asks only once
+// the next level is stored and loaded.
+TEST(GameFlow, InterstitialsFollowGameOverAndNextLevelButNotRestart) {
+    FlowGame g;
+    GameHarness& h = *g.h;
+    g.ads->interstitialTimerReady = true;
+    h.TapPlayField();
+    h.Manager().RestartLevel();
+    h.Frames(1);
+    EXPECT_EQ(g.Interstitials(), 0);
+
+    h.TapPlayField();
+    h.Manager().GameOver();
+    EXPECT_EQ(g.Interstitials(), 1);
+    EXPECT_TRUE(h.Visible("GameOverScreen"));
+
+    g.ads->interstitialTimerReady = true;
+    h.TapWidget("RestartGmButton");
+    EXPECT_EQ(g.Interstitials(), 1);
+    h.TapPlayField();
+    h.Manager().Win();
+    h.Seconds(2.1f);
+    h.TapWidget("NextLevelButton");
+    ASSERT_EQ(g.Interstitials(), 2);
+    EXPECT_EQ(g.shown.back().storedLevel, 1);
+    EXPECT_EQ(h.Game().LoadedTemplateIndex(), 1);
+}
+
+TEST(GameFlow, SkipAsksForTheSkipPlacement) {
+    FlowGame g;
+    GameHarness& h = *g.h;
+    h.TapPlayField();
+    h.TapWidget("SkipButton");
+    EXPECT_EQ(g.ads->placement, 1);
+    ASSERT_FALSE(g.shown.empty());
+    EXPECT_EQ(g.shown.back().format, dolljar::AdFormat::Rewarded);
+}
+
+// The lucky box turn: every interval-th stored level, never twice for the same level, never when every
+// skin is owned. Until the offer screen exists its turn is marked in the store and the log.
+TEST(GameFlow, LuckyBoxCadence) {
+    struct Case {
+        int interval;
+        bool allSkinsOwned;
+        std::vector<int> wonLevels;
+        std::vector<bool> offered;
+    };
+    const Case cases[] = {
+        {3, false, {0, 1, 2, 3, 3, 6}, {false, false, false, true, false, true}},
+        {-1, false, {5, 5, 6, 7}, {true, false, true, true}},
+        {0, false, {0, 3, 4}, {false, false, false}},
+        {2, true, {2, 4, 6}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        FlowGame g(0, c.interval);
+        GameHarness& h = *g.h;
+        if (c.allSkinsOwned)
+            for (size_t i = 0; i < dolljar::DollsManager::dollsManagerCls->GetDolls().size(); ++i)
+                PlayerData::playerDataCls->OpenDollSkin(static_cast<int>(i));
+        std::vector<bool> offered;
+        for (int level : c.wonLevels) {
+            h.Store().Set("GameLevel", level);
+            h.Manager().RestartLevel();
+            h.Frames(1);
+            const int before = PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel();
+            engine::LogCapture log;
+            h.Manager().Win();
+            h.Seconds(2.1f);
+            const bool turn = log.Contains("lucky box offer due");
+            offered.push_back(turn);
+            EXPECT_EQ(PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel(), turn ? level : before);
+            EXPECT_TRUE(h.Visible("WinScreen"));
+        }
+        EXPECT_EQ(offered, c.offered) << "interval " << c.interval;
+    }
+}
+
+TEST(GameFlow, RateUsShowsOnItsLevelsAfterEveryLoadUntilRated) {
+    struct Case {
+        int storedLevel;
+        bool shows;
+    };
+    for (const Case c : {Case{4, true}, Case{12, true}, Case{3, false}, Case{5, false}}) {
+        FlowGame g(c.storedLevel);
+        GameHarness& h = *g.h;
+        EXPECT_EQ(h.Visible("RateUsScreen"), c.shows) << c.storedLevel;
+        h.Manager().RestartLevel();
+        h.Frames(1);
+        EXPECT_EQ(h.Visible("RateUsScreen"), c.shows) << "after a restart, level " << c.storedLevel;
+    }
+    FlowGame g(4);
+    GameHarness& h = *g.h;
+    std::string opened;
+    dolljar::ServiceHooks::Get().openUrl = [&](const std::string& url) { opened = url; };
+    dolljar::services::SetStorePageUrl("https://dolljar.example/store");
+    h.TapWidget("RateButton");
+    EXPECT_EQ(opened, "https://dolljar.example/store");
+    EXPECT_EQ(h.Store().Get("rateus", 0), 1);
+    EXPECT_TRUE(h.Visible("RateUsScreen")) << "rating does not close the prompt";
+    h.TapWidget("LaterButton");
+    EXPECT_FALSE(h.Visible("RateUsScreen"));
+    h.Manager().RestartLevel();
+    h.Frames(1);
+    EXPECT_FALSE(h.Visible("RateUsScreen"));
+}
+
+TEST(GameFlow, ButtonsRouteToTheGameRoot) {
+    FlowGame g(1);
+    GameHarness& h = *g.h;
+    h.TapPlayField();
+    engine::Handle<dolljar::Level> before = &h.CurrentLevel();
+    h.TapWidget("RestartButton");
+    EXPECT_FALSE(before && before->IsActiveAndEnabled());
+    EXPECT_EQ(h.Store().Get("GameLevel", 0), 1);
+    EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Start);
+    // The menus are not built yet: their buttons log where they will open and change nothing else.
+    engine::LogCapture log;
+    h.TapWidget("SettingsButton");
+    EXPECT_TRUE(log.Contains("settings"));
+    EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Start);
+}
+
+}  // namespace
