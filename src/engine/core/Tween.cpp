@@ -193,6 +193,7 @@ private:
             if (s->elapsed + kEndTolerance >= span) {
                 s->elapsed = span;
                 Goto(*s, span);
+                if (s->killed) continue;  // a callback inside it killed it
                 s->done = true;
                 if (s->onComplete) s->onComplete();
             } else {
