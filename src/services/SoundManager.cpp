@@ -1,6 +1,5 @@
 #include "services/SoundManager.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "services/ServiceHooks.h"
 
@@ -10,10 +9,9 @@ engine::Handle<SoundManager> SoundManager::soundManagerCls;
 
 void SoundManager::OnCreated() {
     soundManagerCls = this;
-    audioSource = GetComponent<SoundOutput>();
-    if (!audioSource)
-        engine::LogError() << "SoundManager on '" << sceneObject().Name()
-                           << "' has no SoundOutput beside it; sounds stay silent";
+    // The source is part of the manager's set-up; one built without it gets a plain one.
+    engine::AudioSource* source = GetComponent<engine::AudioSource>();
+    audioSource = source ? source : &sceneObject().AddComponent<engine::AudioSource>();
 }
 
 void SoundManager::OnDestroyed() {

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "services/SoundOutput.h"
 
 namespace dolljar {
 
@@ -13,9 +13,9 @@ class SoundManager : public engine::Component {
 public:
     static engine::Handle<SoundManager> soundManagerCls;
 
-    engine::Handle<SoundOutput> audioSource;  // the output on this object, found on creation
+    engine::Handle<engine::AudioSource> audioSource;  // the source on this object, found on creation
 
-    // Clip paths under content/ (tuning values of the manager's template).
+    // Clip paths, content-relative (tuning values of the manager's template).
     explicit SoundManager(std::string tap = "sounds/tap.wav",
                           std::string grenadeExplosion = "sounds/grenade_explosion.wav")
         : _tap(std::move(tap)), _grenadeExplosion(std::move(grenadeExplosion)) {}

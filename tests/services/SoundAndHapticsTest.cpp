@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "services/ServiceHooks.h"
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -17,11 +23,27 @@ using dolljar::HapticRequest;
 using dolljar::HapticType;
 using dolljar::ServiceHooks;
 
-class RecordingOutput : public dolljar::SoundOutput {
-public:
-    std::vector<std::string> played;
-    void PlayOneShot(const std::string& clip) override { played.push_back(clip); }
-};
+// A short silent 16-bit mono WAV, enough for the clip loader.
+std::string WriteWav(const std::filesystem::path& file) {
+    const uint32_t samples = 80, rate = 8000, dataBytes = samples * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < samples; ++i) u16(0);
+    return file.string();
+}
 
 // A store of integer preferences (absent reads 0) behind the hooks, as the progress store would be.
 class SwitchesTest : public ::testing::Test {
@@ -46,10 +68,12 @@ protected:
 };
 
 TEST_F(SwitchesTest, SoundPlaysOnlyWhileSoundsMutedReadsZero) {
-    engine::SceneObject& o = world.CreateObject("sound");
-    auto& output = o.AddComponent<RecordingOutput>();
-    auto& sound = o.AddComponent<dolljar::SoundManager>("tap.wav", "boom.wav");
+    testing_support::TempDir dir;
+    const std::string tap = WriteWav(dir / "tap.wav"), boom = WriteWav(dir / "boom.wav");
+    auto& sound = world.CreateObject("sound").AddComponent<dolljar::SoundManager>(tap, boom);
     ASSERT_EQ(dolljar::SoundManager::soundManagerCls.Get(), &sound);
+    ASSERT_TRUE(sound.audioSource) << "a manager built without a source gets one";
+    const engine::AudioSource& source = *sound.audioSource;
 
     struct Case {
         std::optional<int> soundsMuted;  // empty: key absent
@@ -60,19 +84,26 @@ TEST_F(SwitchesTest, SoundPlaysOnlyWhileSoundsMutedReadsZero) {
         SCOPED_TRACE(c.soundsMuted ? std::to_string(*c.soundsMuted) : "absent");
         store.erase("SoundsMuted");
         if (c.soundsMuted) store["SoundsMuted"] = *c.soundsMuted;
-        output.played.clear();
+        const int before = source.PlayCount();
         sound.Tap();
+        const std::string afterTap = source.LastPlayed();
         sound.GrenadeExplosion();
-        sound.PlaySound("switch.wav");
-        const std::vector<std::string> all = {"tap.wav", "boom.wav", "switch.wav"};
-        EXPECT_EQ(output.played, c.plays ? all : std::vector<std::string>{});
+        if (c.plays) {
+            EXPECT_EQ(afterTap, tap);
+            EXPECT_EQ(source.LastPlayed(), boom);
+        }
+        EXPECT_EQ(source.PlayCount() - before, c.plays ? 2 : 0);
     }
 }
 
-TEST_F(SwitchesTest, SoundManagerWithoutAnOutputStaysSilentAndSaysSo) {
-    auto& sound = world.CreateObject("sound").AddComponent<dolljar::SoundManager>();
-    sound.Tap();  // must not crash
-    EXPECT_TRUE(log.Contains("no SoundOutput"));
+TEST_F(SwitchesTest, SoundManagerUsesTheSourceBesideIt) {
+    testing_support::TempDir dir;
+    engine::SceneObject& o = world.CreateObject("sound");
+    auto& own = o.AddComponent<engine::AudioSource>();
+    auto& sound = o.AddComponent<dolljar::SoundManager>(WriteWav(dir / "tap.wav"));
+    EXPECT_EQ(sound.audioSource.Get(), &own);
+    sound.Tap();
+    EXPECT_EQ(own.PlayCount(), 1);
 }
 
 TEST_F(SwitchesTest, EachHapticHasItsStrengthAndTheSharedOptions) {
