@@ -80,7 +80,8 @@ protected:
         if (progressFill) progressFill->fillAmount = std::fmod(_elapsed, 3.0f) / 3.0f;
         if (floating) {
             const float phase = std::fmod(_elapsed, 2.0f) / 2.0f;
-            floating->transform().SetPosition({0.0f, -1.0f + 3.0f * phase, 0.0f});
+            // Rises beside the immediate button, in the scene under the screen's widgets.
+            floating->transform().SetPosition({1.25f, -3.0f + phase, 0.0f});
             if (auto* text = floating->GetComponentInChildren<Text>()) text->color.a = 1.0f - phase;
         }
     }
@@ -152,7 +153,7 @@ void BuildUiDemo(engine::World& world) {
     SceneObject& floating = world.CreateObject("Floating");
     floating.AddComponent<RectTransform>().sizeDelta = {300, 150};
     floating.AddComponent<engine::ui::Canvas>().mode = engine::ui::CanvasMode::WorldSpace;
-    Label(floating, "+8", 120).color = {1.0f, 0.95f, 0.4f, 1.0f};
+    Label(floating, "+8", 56).color = {1.0f, 0.95f, 0.4f, 1.0f};
     demo.floating = &floating;
 
     AddDeveloperTools(world);
