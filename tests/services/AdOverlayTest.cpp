@@ -5,7 +5,10 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
+#include "services/AdsManager.h"
+#include "services/AdsSandboxScene.h"
 #include "services/LocalAdNetwork.h"
+#include "services/ServiceHooks.h"
 
 namespace {
 
@@ -93,6 +96,44 @@ TEST_F(AdOverlayTest, TheOverlayCoversTheScreenAndClosesFromItsButtonAfterTheCou
     Frames(20);
     Tap(closeButton);
     EXPECT_FALSE(network->Showing());
+}
+
+TEST(AdsSandbox, ItsRewardedButtonOpensARewardedAdThatPaysWhenWatched) {
+    engine::LogCapture log;
+    dolljar::ServiceHooks::Reset();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {720.0f, 1280.0f};
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    {
+        engine::World world;
+        engine::Input& input = engine::Input::Of(world);
+        input.SetScreenSize({720.0f, 1280.0f});
+        engine::UiSystem::Of(world);
+        world.AddSubsystem<GuiPass>().draw = [&world] { world.DispatchImmediateGui(); };
+        dolljar::RegisterAdsSandboxScene(world);
+        world.LoadSceneNow(dolljar::kAdsSandboxScene);
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) world.Tick(0.1f);
+        };
+        frames(40);  // initialise and load
+        auto* network = dynamic_cast<LocalAdNetwork*>(&dolljar::AdsManager::instance->Mediation());
+        ASSERT_NE(network, nullptr);
+        const glm::vec2 rewardedButton{360.0f, 1280.0f * 0.25f + 1280.0f * 0.07f * 2.0f};
+        input.QueuePointerDown(rewardedButton, true);
+        frames(1);
+        input.QueuePointerUp(rewardedButton);
+        frames(1);
+        ASSERT_TRUE(network->Showing()) << "the button did not open a rewarded ad";
+        frames(60);
+        network->PressClose();
+        frames(2);
+        EXPECT_EQ(dolljar::ServiceHooks::Get().getCurrentLevel(), 1) << "one payout counted by the sandbox";
+    }
+    ImGui::DestroyContext();
+    dolljar::ServiceHooks::Reset();
 }
 
 }  // namespace
