@@ -78,7 +78,10 @@ const std::vector<PartSpec>& Parts() {
         Part("Hips", -1, PartType::Body, {0, 0, 0}, 0,
              Shape{ShapeKind::Box, {0.46f * u, 0.6f * u, 0.3f * u}, {0, 0.15f * u, 0}}, 2.0f, kNone),
         Part("Head", 0, PartType::Head, {0, 0.47f, 0}, 0,
-             Shape{ShapeKind::Sphere, {looks::kHeadRadius, 0, 0}, {0, looks::kHeadRadius + 0.02f * u, 0}}, 0.8f,
+             // A capsule no longer than its width is a ball that the loose head piece can copy.
+             Shape{ShapeKind::CapsuleY, {looks::kHeadRadius, 2.0f * looks::kHeadRadius, 0},
+                   {0, looks::kHeadRadius + 0.02f * u, 0}},
+             0.8f,
              kNeck),
         Part("UpperArm.L", 0, PartType::Arm, {-0.27f, 0.36f, 0}, looks::kArmTilt,
              Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {-0.17f * u, 0, 0}}, 0.3f, kShoulderL),

@@ -198,8 +198,7 @@ DollCatalogue ParseDollCatalogue(const std::string& levelsText, const std::strin
     Reader levelReader(levelsFile, out.error);
     ReadLevels(levels, levelReader, out);
     Reader skinReader(skinsFile, out.error);
-    if (!out.error.empty()) return out;
-    ReadSkins(skins, skinReader, out);
+    if (out.Ok()) ReadSkins(skins, skinReader, out);
     if (!out.Ok()) {
         out.levels.clear();
         out.skins.clear();
