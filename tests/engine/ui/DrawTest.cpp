@@ -3,7 +3,12 @@
 #include <cfloat>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "UiFixture.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -82,6 +87,39 @@ TEST_F(Drawn, ImagesAreDrawnOverTheirFilledPartAndSqueezedWhileHeld) {
     Press({75, 75});
     const float s = button.pressedScale;
     ExpectRect(DrawnBounds([&] { ui.Draw(); }), {{100 - 50 * s, 75 - 25 * s}, {100 + 50 * s, 75 + 25 * s}});
+}
+
+TEST_F(Drawn, PicturesComeFromTheTextureSourceOnceAndCropWithTheFill) {
+    int lookups = 0;
+    ui.SetTextureSource([&](const std::string& path) {
+        ++lookups;
+        return path == "skins/cat.png" ? engine::UiTexture{7, {100, 50}} : engine::UiTexture{};
+    });
+    SceneObject& slot = MakeWidget(MakeCanvas(), "slot", {0, 0}, {0, 0}, {400, 400}, {0, 0});
+    auto& picture = slot.AddComponent<Image>();
+    picture.sprite = "skins/cat.png";
+    picture.preserveAspect = true;  // 2:1 picture in a square: 200×100 pixels, centred vertically
+    picture.fillAmount = 0.5f;
+    ExpectRect(DrawnBounds([&] { ui.Draw(); }), {{0, 50}, {100, 150}});
+    ImGui::NewFrame();
+    ui.Draw();
+    const ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    ASSERT_FALSE(list.CmdBuffer.empty());
+    EXPECT_EQ(list.CmdBuffer[0].TextureId, reinterpret_cast<ImTextureID>(uintptr_t{7}));
+    float uvMax = 0.0f;
+    for (const ImDrawVert& v : list.VtxBuffer) uvMax = std::max(uvMax, v.uv.x);
+    EXPECT_NEAR(uvMax, 0.5f, 1e-4f) << "half filled shows the picture's left half, not a squeezed whole";
+    ImGui::Render();
+    EXPECT_EQ(lookups, 1);
+
+    // A picture that cannot be loaded is said once and drawn as the image's colour.
+    engine::LogCapture log;
+    picture.sprite = "skins/missing.png";
+    picture.fillAmount = 1.0f;
+    ExpectRect(DrawnBounds([&] { ui.Draw(); }), {{0, 0}, {200, 200}});
+    DrawnBounds([&] { ui.Draw(); });
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.Contains("skins/missing.png"));
 }
 
 TEST_F(Drawn, LabelsMeasureWithTheFontAndScaleWithTheCanvas) {
