@@ -55,6 +55,8 @@ bool AudioSystem::Play(const AudioClip& clip, float volume) {
     return Mix_PlayChannel(-1, chunk, 0) >= 0;
 }
 
+int AudioSystem::PlayingCount() { return S().open ? Mix_Playing(-1) : 0; }
+
 std::shared_ptr<AudioClip> AudioSystem::Cached(const std::string& path, std::string& error) {
     auto it = S().cache.find(path);
     if (it != S().cache.end()) return it->second;

@@ -17,6 +17,8 @@ public:
 
     // Starts `clip` on a free channel; false when there is no device or no free channel.
     static bool Play(const AudioClip& clip, float volume);
+    // Channels sounding right now (0 without a device).
+    static int PlayingCount();
     // Clip cache by path, shared by every source.
     static std::shared_ptr<AudioClip> Cached(const std::string& path, std::string& error);
     static void ClearCache();
