@@ -19,7 +19,9 @@ struct JointLimitSpring {
 
 // A ragdoll joint: twist about `axis` between the low and high twist limits, swing about `swingAxis`
 // within ±swing1 and about axis × swingAxis within ±swing2. The rest orientation is the relative
-// orientation of the two bodies at the moment the connected body is set.
+// orientation of the two bodies at the moment the connected body is set. The body's turn from rest is
+// read as twist first, then swing 1, then swing 2 (Tait–Bryan angles in the joint's frame), and each
+// angle is held to its own range.
 class CharacterJoint : public Joint {
 public:
     // Local directions on this joint's body; they need not be unit length but must not be parallel.

@@ -22,6 +22,9 @@ constexpr float kPi = 3.14159265f;
 constexpr float kDegToRad = kPi / 180.0f;
 // Swing about the middle axis of the joint frame must stay below 90° (the Euler decomposition's pole).
 constexpr float kMaxSwing1Degrees = 85.0f;
+// How much of a limit overshoot is taken back per step, 0–1: stiffer than Bullet's 0.2, so a doll's
+// limbs stop at their limits when piled under other dolls.
+constexpr float kLimitErp = 0.6f;
 // Bullet's default thresholds let slow dolls freeze mid-slide; these sleep a pile without visible stops.
 constexpr float kLinearSleep = 0.4f;   // metres per second
 constexpr float kAngularSleep = 0.5f;  // radians per second
@@ -33,6 +36,11 @@ btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a);
+}
+
+// Ignored pairs are stored with the lower address first.
+std::pair<const Collider*, const Collider*> IgnoreKey(const Collider& a, const Collider& b) {
+    return &a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
 }
 
 BodySlot* SlotOf(const btCollisionObject* o) { return static_cast<BodySlot*>(o->getUserPointer()); }
@@ -336,7 +344,7 @@ void Scene::SetLayerCollision(int a, int b, bool collide) {
 }
 
 void Scene::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
-    const auto key = std::minmax<const Collider*>(&a, &b);
+    const auto key = IgnoreKey(a, b);
     const bool changed = ignore ? _ignored.insert(key).second : _ignored.erase(key) > 0;
     if (!changed) return;
     for (Collider* c : {&a, &b})
@@ -348,7 +356,7 @@ void Scene::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 bool Scene::IsIgnoring(const Collider& a, const Collider& b) const {
-    return !_ignored.empty() && _ignored.count(std::minmax<const Collider*>(&a, &b)) != 0;
+    return !_ignored.empty() && _ignored.count(IgnoreKey(a, b)) != 0;
 }
 
 bool Scene::CanTouch(const ColliderSlot& a, const ColliderSlot& b) const {
@@ -356,6 +364,7 @@ bool Scene::CanTouch(const ColliderSlot& a, const ColliderSlot& b) const {
 }
 
 void Scene::ApplyBodySettings(BodySlot& slot) {
+    if (!slot.built) return;  // the first rebuild applies everything
     btRigidBody& rb = *slot.rb;
     const bool wasInWorld = slot.inWorld;
     RemoveFromWorld(slot);  // flags and mass decide how Bullet files the body
@@ -425,7 +434,7 @@ void Scene::ApplyBodySettings(BodySlot& slot) {
         }
     }
     rb.updateInertiaTensor();
-    if (wasInWorld || !slot.structureDirty) AddToWorld(slot);
+    if (wasInWorld) AddToWorld(slot);
 }
 
 // ---- shapes ----
@@ -691,7 +700,7 @@ void Scene::Interpolate(float alpha, float dt) {
 // ---- joints ----
 
 void Scene::SyncJoint(JointSlot& slot) {
-    if (slot.epoch != _structureEpoch) {
+    if (slot.epoch != _structureEpoch || slot.dirty) {
         slot.epoch = _structureEpoch;
         Rigidbody* own = slot.joint->OwnBody();
         Rigidbody* connected = slot.joint->ConnectedBody();
@@ -745,8 +754,11 @@ void Scene::BuildCharacterJoint(JointSlot& slot) {
     const float hi = std::clamp(std::max(j.LowTwistLimit().limit, j.HighTwistLimit().limit), -180.0f, 180.0f);
     const float s1 = std::clamp(std::abs(j.Swing1Limit().limit), 0.0f, kMaxSwing1Degrees);
     const float s2 = std::clamp(std::abs(j.Swing2Limit().limit), 0.0f, 177.0f);
-    c->setAngularLowerLimit(btVector3(lo, -s1, -s2) * kDegToRad);
-    c->setAngularUpperLimit(btVector3(hi, s1, s2) * kDegToRad);
+    // Bullet measures the twist of the first body against the second; ours is the child's against its
+    // parent, the other way round.
+    c->setAngularLowerLimit(btVector3(-hi, -s1, -s2) * kDegToRad);
+    c->setAngularUpperLimit(btVector3(-lo, s1, s2) * kDegToRad);
+    for (int axis = 3; axis < 6; ++axis) c->setParam(BT_CONSTRAINT_STOP_ERP, kLimitErp, axis);
     const float twistBounce = std::max(j.LowTwistLimit().bounciness, j.HighTwistLimit().bounciness);
     c->setBounce(3, std::clamp(twistBounce, 0.0f, 1.0f));
     c->setBounce(4, std::clamp(j.Swing1Limit().bounciness, 0.0f, 1.0f));
@@ -792,9 +804,15 @@ void Scene::ApplySprings(float dt) {
         const btVector3 rb = b ? pb - b->getCenterOfMassPosition() : btVector3(0, 0, 0);
         const btVector3 va = a.getVelocityInLocalPoint(ra);
         const btVector3 vb = b ? b->getVelocityInLocalPoint(rb) : btVector3(0, 0, 0);
-        // An explicit spring is only stable while dt·sqrt(k/m) stays small: stiffness and damping are
-        // held below what the lighter side can take in one step.
-        const btScalar invMass = a.getInvMass() + (b ? b->getInvMass() : 0);
+        // An explicit spring is only stable while dt·sqrt(k/m) stays small, with m the mass the spring
+        // feels along its line at the anchors (turning included): stiffness and damping are held below
+        // what that mass can take in one step, so an anchor far off a light body cannot blow it up.
+        auto inverseMassAlong = [&dir](const btRigidBody& body, const btVector3& r) {
+            if (body.getInvMass() <= 0) return btScalar(0);
+            const btVector3 turn = r.cross(dir);
+            return body.getInvMass() + turn.dot(body.getInvInertiaTensorWorld() * turn);
+        };
+        const btScalar invMass = inverseMassAlong(a, ra) + (b ? inverseMassAlong(*b, rb) : 0);
         if (invMass <= 0) continue;
         const btScalar mass = 1 / invMass;
         const btScalar k = std::min(btScalar(std::max(j.Spring(), 0.0f)), btScalar(0.5) * mass / (dt * dt));
