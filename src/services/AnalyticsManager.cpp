@@ -18,6 +18,7 @@ AnalyticsManager::~AnalyticsManager() = default;
 
 void AnalyticsManager::OnCreated() {
     if (instance) {
+        _duplicate = true;
         world().Destroy(sceneObject());
     } else {
         instance = this;
@@ -26,7 +27,9 @@ void AnalyticsManager::OnCreated() {
     _service->InitializeTracker(_trackerKey);
 }
 
-void AnalyticsManager::OnFirstEnabled() { _service->InitializeProgression(); }
+void AnalyticsManager::OnFirstEnabled() {
+    if (!_duplicate) _service->InitializeProgression();
+}
 
 void AnalyticsManager::SendLevelStart() { SendLevelEvent(ProgressionStatus::Start); }
 void AnalyticsManager::SendLevelFinish() { SendLevelEvent(ProgressionStatus::Complete); }

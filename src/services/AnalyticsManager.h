@@ -39,6 +39,7 @@ private:
 
     std::unique_ptr<AnalyticsService> _service;
     std::string _trackerKey;
+    bool _duplicate = false;  // a second manager, leaving at the end of its first frame
 };
 
 }  // namespace dolljar
