@@ -29,7 +29,7 @@ protected:
 private:
     void Capture();
 
-    CaptureFn _capture;           // empty: the render layer's screenshot request
+    CaptureFn _capture;            // empty: the render layer's screenshot request
     std::function<int()> _second;  // empty: seconds (0–59) of the local time
 };
 

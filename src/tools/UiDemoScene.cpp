@@ -88,7 +88,8 @@ protected:
     void OnImmediateGui() override {
         const glm::vec2 screen = engine::UiSystem::Of(world()).ScreenSize();
         const glm::vec2 size(screen.x * 0.4f, screen.y * 0.06f);
-        const engine::ui::UiRect rect{{screen.x * 0.3f, screen.y * 0.9f}, {screen.x * 0.3f + size.x, screen.y * 0.9f + size.y}};
+        const engine::ui::UiRect rect{{screen.x * 0.3f, screen.y * 0.9f},
+                                      {screen.x * 0.3f + size.x, screen.y * 0.9f + size.y}};
         if (engine::ui::ImmediateButton(world(), rect, "Immediate")) CountClick();
     }
 
@@ -106,7 +107,8 @@ void BuildUiDemo(engine::World& world) {
     canvas.AddComponent<engine::ui::Canvas>();
     auto& demo = canvas.AddComponent<UiDemo>();
 
-    Label(Widget(canvas, "Title", {0.5f, 0.0f}, {0, 150}, {1000, 160}), "DOLL JAR", 130).color = {1.0f, 0.9f, 0.35f, 1.0f};
+    Label(Widget(canvas, "Title", {0.5f, 0.0f}, {0, 150}, {1000, 160}), "DOLL JAR", 130).color = {
+        1.0f, 0.9f, 0.35f, 1.0f};
     demo.clicksText = &Label(Widget(canvas, "Clicks", {0.5f, 0.0f}, {0, 290}, {900, 90}), "Clicks: 0", 64);
 
     SceneObject& track = Widget(canvas, "Progress", {0.5f, 0.0f}, {0, 400}, {820, 64});
@@ -139,7 +141,8 @@ void BuildUiDemo(engine::World& world) {
     grid.constraint = engine::ui::GridConstraint::FixedColumnCount;
     grid.constraintCount = 4;
     grid.childAlignment = engine::ui::ChildAlignment::MiddleCenter;
-    const glm::vec4 slotColors[] = {kPink, kMint, kOrange, {0.55f, 0.6f, 1.0f, 1.0f}, kGrey, kGrey, kGrey, kGrey};
+    const glm::vec4 slotColors[] = {kPink, kMint, kOrange, {0.55f, 0.6f, 1.0f, 1.0f},
+                                    kGrey, kGrey, kGrey,   kGrey};
     for (int i = 0; i < 8; ++i) {
         SceneObject& slot = Widget(shop, "Slot" + std::to_string(i), {0, 0}, {0, 0}, {180, 180});
         auto& face = slot.AddComponent<Image>();

@@ -22,7 +22,8 @@ TEST(DeveloperTools, OneSetSurvivesSceneLoadsSoZStillPausesEverywhere) {
     world.LoadSceneNow("B");  // asks again: gets the same set, not a second one
     EXPECT_EQ(&dolljar::AddDeveloperTools(world), &tools);
     int screenshots = 0;
-    for (const auto& root : world.Roots()) screenshots += root->GetComponentInChildren<dolljar::Screenshot>() != nullptr;
+    for (const auto& root : world.Roots())
+        screenshots += root->GetComponentInChildren<dolljar::Screenshot>() != nullptr;
     EXPECT_EQ(screenshots, 1) << "two would flip the pause twice per key";
 
     auto& input = engine::Input::Of(world);
@@ -57,7 +58,8 @@ TEST(UiDemoScene, TappingTheLaidOutPlayButtonCountsAClick) {
     EXPECT_EQ(clicks->GetComponentInChildren<engine::ui::Text>()->text, "Clicks: 1");
 
     // The locked button is laid out below and covers the field, but counts nothing.
-    const glm::vec2 locked = world.FindObject("Locked")->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
+    const glm::vec2 locked =
+        world.FindObject("Locked")->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
     EXPECT_GT(locked.y, centre.y);
     input.QueuePointerDown(locked, true);
     world.Tick(kFrame);

@@ -8,15 +8,18 @@
 
 namespace engine::ui {
 
-void ClickEvent::AddListener(std::function<void()> action) { _listeners.push_back({std::move(action), {}, false}); }
+void ClickEvent::AddListener(std::function<void()> action) {
+    _listeners.push_back({std::move(action), {}, false});
+}
 
 void ClickEvent::AddListener(const engine::Component& owner, std::function<void()> action) {
     _listeners.push_back({std::move(action), owner.lifetime().Watch(), true});
 }
 
 size_t ClickEvent::ListenerCount() const {
-    return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(),
-                                             [](const Listener& l) { return !l.owned || !l.owner.expired(); }));
+    return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(), [](const Listener& l) {
+        return !l.owned || !l.owner.expired();
+    }));
 }
 
 void ClickEvent::Invoke() {

@@ -31,8 +31,8 @@ private:
 
 // A press-and-release on the widget (down and up both inside it) clicks it. While held it shows
 // `pressedTint` and `pressedScale` (drawn only, so a release near the edge still counts and the
-// transform's scale stays free for tweens); while not interactable it shows `disabledTint` and ignores the pointer,
-// though it still covers what is under it.
+// transform's scale stays free for tweens); while not interactable it shows `disabledTint` and ignores
+// the pointer, though it still covers what is under it.
 class Button : public engine::Component {
 public:
     ClickEvent onClick;

@@ -21,7 +21,8 @@ float Canvas::ScaleFor(glm::vec2 screenPixels, glm::vec2 referenceResolution, fl
 
 float Canvas::ScaleFactor() const {
     UiSystem& system = UiSystem::Of(world());
-    if (mode == CanvasMode::ScreenSpace) return ScaleFor(system.ScreenSize(), referenceResolution, matchWidthOrHeight);
+    if (mode == CanvasMode::ScreenSpace)
+        return ScaleFor(system.ScreenSize(), referenceResolution, matchWidthOrHeight);
     Mapping m;
     glm::vec2 size;
     return CanvasRoot(*this, system, m, size) ? m.scale.x : 0.0f;

@@ -16,7 +16,8 @@ enum class CanvasMode { ScreenSpace, WorldSpace };
 //
 // World space: the canvas's rect (its RectTransform's sizeDelta around its pivot, 100×100 without one) is
 // placed at its object's world position and drawn facing the screen, `worldUnitsPerCanvasUnit` world units
-// per canvas unit, shrinking with distance from the camera. Floating reward numbers live on these. World-space widgets never catch the pointer.
+// per canvas unit, shrinking with distance from the camera. Floating reward numbers live on these.
+// World-space widgets never catch the pointer.
 class Canvas : public engine::Component {
 public:
     CanvasMode mode = CanvasMode::ScreenSpace;

@@ -7,7 +7,7 @@
 namespace engine {
 class World;
 class UiSystem;
-}
+}  // namespace engine
 
 namespace engine::ui {
 

@@ -9,7 +9,7 @@ namespace engine::ui {
 // object has none).
 class Graphic : public engine::Component {
 public:
-    glm::vec4 color{1.0f};    // rgba 0–1; multiplies a texture
+    glm::vec4 color{1.0f};      // rgba 0–1; multiplies a texture
     bool raycastTarget = true;  // catches the pointer (and so counts as "over the interface")
 
     // Tint multiplied on top of `color` while drawing; buttons use it for their pressed and disabled looks

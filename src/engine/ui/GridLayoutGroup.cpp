@@ -12,12 +12,17 @@ glm::ivec2 GridLayoutGroup::GridSize(int childCount, float areaWidth) const {
     const int count = std::max(1, constraintCount);
     int columns = 0;
     switch (constraint) {
-        case GridConstraint::FixedColumnCount: columns = count; break;
-        case GridConstraint::FixedRowCount: columns = (childCount + count - 1) / count; break;
+        case GridConstraint::FixedColumnCount:
+            columns = count;
+            break;
+        case GridConstraint::FixedRowCount:
+            columns = (childCount + count - 1) / count;
+            break;
         case GridConstraint::Flexible: {
             const float pitch = cellSize.x + spacing.x;
             // A cell's trailing spacing is not needed on the last column, hence + spacing.x.
-            columns = pitch > 0.0f ? static_cast<int>(std::floor((areaWidth + spacing.x) / pitch + 1e-4f)) : childCount;
+            columns = pitch > 0.0f ? static_cast<int>(std::floor((areaWidth + spacing.x) / pitch + 1e-4f))
+                                   : childCount;
             break;
         }
     }
@@ -25,7 +30,8 @@ glm::ivec2 GridLayoutGroup::GridSize(int childCount, float areaWidth) const {
     return {columns, (childCount + columns - 1) / columns};
 }
 
-void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children, glm::vec2 areaMin, glm::vec2 areaSize) {
+void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children, glm::vec2 areaMin,
+                              glm::vec2 areaSize) {
     const int n = static_cast<int>(children.size());
     const glm::ivec2 grid = GridSize(n, areaSize.x);
     if (n == 0) return;

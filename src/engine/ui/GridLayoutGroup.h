@@ -11,7 +11,7 @@ public:
     glm::vec2 cellSize{200.0f, 200.0f};  // canvas units
     glm::vec2 spacing{0.0f};             // canvas units between cells (x between columns, y between rows)
     GridConstraint constraint = GridConstraint::Flexible;  // Flexible: as many columns as fit the width
-    int constraintCount = 2;             // columns or rows for the fixed constraints, at least 1
+    int constraintCount = 2;  // columns or rows for the fixed constraints, at least 1
 
     // Columns and rows for `childCount` children in a padded area `areaWidth` wide.
     glm::ivec2 GridSize(int childCount, float areaWidth) const;

@@ -2,7 +2,8 @@
 
 namespace engine::ui {
 
-void HorizontalLayoutGroup::Arrange(const std::vector<RectTransform*>& children, glm::vec2 areaMin, glm::vec2 areaSize) {
+void HorizontalLayoutGroup::Arrange(const std::vector<RectTransform*>& children, glm::vec2 areaMin,
+                                    glm::vec2 areaSize) {
     ArrangeLine(children, areaMin, areaSize, 0, spacing, controlChildWidth, controlChildHeight);
 }
 

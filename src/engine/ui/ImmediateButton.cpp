@@ -12,14 +12,16 @@
 namespace engine::ui {
 
 namespace {
-constexpr glm::vec4 kFace{1.0f, 0.56f, 0.27f, 1.0f};     // warm orange, the game's button colour
+constexpr glm::vec4 kFace{1.0f, 0.56f, 0.27f, 1.0f};  // warm orange, the game's button colour
 constexpr glm::vec4 kHover{1.0f, 0.65f, 0.38f, 1.0f};
 constexpr glm::vec4 kHeld{0.86f, 0.45f, 0.2f, 1.0f};
 constexpr glm::vec4 kRim{0.55f, 0.25f, 0.08f, 1.0f};
 constexpr float kLabelOfHeight = 0.5f;  // label line height as a fraction of the button's height
 }  // namespace
 
-bool ImmediateButton(const UiRect& rect, std::string_view label) { return ImmediateButton(World::Current(), rect, label); }
+bool ImmediateButton(const UiRect& rect, std::string_view label) {
+    return ImmediateButton(World::Current(), rect, label);
+}
 
 bool ImmediateButton(World& world, const UiRect& rect, std::string_view label) {
     UiSystem& ui = UiSystem::Of(world);
@@ -46,7 +48,8 @@ bool ImmediateButton(World& world, const UiRect& rect, std::string_view label) {
             style.shrinkToFit = true;
             style.outlinePixels = std::max(1.0f, style.pixelSize * 0.06f);
             style.outlineColor = kRim;
-            const UiRect inner{rect.min + glm::vec2(rounding * 0.5f, 0.0f), rect.max - glm::vec2(rounding * 0.5f, 0.0f)};
+            const UiRect inner{rect.min + glm::vec2(rounding * 0.5f, 0.0f),
+                               rect.max - glm::vec2(rounding * 0.5f, 0.0f)};
             PaintLabel(list, *font, inner, label, style);
         }
     }

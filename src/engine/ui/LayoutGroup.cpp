@@ -29,8 +29,8 @@ void LayoutGroup::LayOutNow() {
             if (auto* rt = child->GetComponent<RectTransform>()) children.push_back(rt);
     const glm::vec2 size = LayoutSizeOf(sceneObject());
     const glm::vec2 areaMin(padding.left, padding.top);
-    const glm::vec2 areaSize =
-        glm::max(size - glm::vec2(padding.left + padding.right, padding.top + padding.bottom), glm::vec2(0.0f));
+    const glm::vec2 areaSize = glm::max(
+        size - glm::vec2(padding.left + padding.right, padding.top + padding.bottom), glm::vec2(0.0f));
     Arrange(children, areaMin, areaSize);
     _seen.clear();
     for (const RectTransform* rt : children) _seen.push_back({rt, rt->sizeDelta});
@@ -44,8 +44,9 @@ glm::vec2 LayoutGroup::AlignBlock(glm::vec2 content, glm::vec2 area) const {
     return (area - content) * fraction;
 }
 
-void LayoutGroup::ArrangeLine(const std::vector<RectTransform*>& children, glm::vec2 areaMin, glm::vec2 areaSize,
-                              int axis, float spacing, bool controlAlong, bool controlAcross) const {
+void LayoutGroup::ArrangeLine(const std::vector<RectTransform*>& children, glm::vec2 areaMin,
+                              glm::vec2 areaSize, int axis, float spacing, bool controlAlong,
+                              bool controlAcross) const {
     if (children.empty()) return;
     const int across = 1 - axis;
     const float n = static_cast<float>(children.size());

@@ -9,8 +9,17 @@ namespace engine::ui {
 class RectTransform;
 
 // Where the block of children sits inside the group's padded rect when it does not fill it.
-enum class ChildAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                            LowerLeft, LowerCenter, LowerRight };
+enum class ChildAlignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct Padding {
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;  // canvas units
@@ -35,13 +44,14 @@ protected:
     void OnEnabled() override { _dirty = true; }
     // Arranges `children` (active, each with a RectTransform) inside `area` (the padded rect, in the
     // group's own layout space).
-    virtual void Arrange(const std::vector<RectTransform*>& children, glm::vec2 areaMin, glm::vec2 areaSize) = 0;
+    virtual void Arrange(const std::vector<RectTransform*>& children, glm::vec2 areaMin,
+                         glm::vec2 areaSize) = 0;
     // Offset that places a block of `content` inside `area` by the child alignment.
     glm::vec2 AlignBlock(glm::vec2 content, glm::vec2 area) const;
     // Lines the children up along `axis` (0 x, 1 y) in child order, `spacing` apart. `controlAlong` shares
     // the area's length among them; `controlAcross` gives each the area's full breadth.
-    void ArrangeLine(const std::vector<RectTransform*>& children, glm::vec2 areaMin, glm::vec2 areaSize, int axis,
-                     float spacing, bool controlAlong, bool controlAcross) const;
+    void ArrangeLine(const std::vector<RectTransform*>& children, glm::vec2 areaMin, glm::vec2 areaSize,
+                     int axis, float spacing, bool controlAlong, bool controlAcross) const;
     // Puts a child's top-left corner at `topLeft` of the group's layout space, with the given size.
     static void PlaceChild(RectTransform& child, glm::vec2 topLeft, glm::vec2 size);
 

@@ -16,7 +16,8 @@ ImFont* UiFont() {
 glm::vec2 Text::PreferredSize() const {
     ImFont* font = UiFont();
     if (!font || text.empty()) return glm::vec2(0.0f);
-    const ImVec2 size = font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, text.c_str(), text.c_str() + text.size());
+    const ImVec2 size =
+        font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, text.c_str(), text.c_str() + text.size());
     return {size.x, size.y};
 }
 

@@ -94,9 +94,11 @@ static std::vector<Canvas*> ShownCanvases(const std::vector<Handle<Canvas>>& all
     std::vector<Canvas*> shown;
     for (const auto& handle : all) {
         Canvas* c = handle.Get();
-        if (c && c->mode == mode && c->IsActiveAndEnabled() && TopCanvas(c->sceneObject()) == c) shown.push_back(c);
+        if (c && c->mode == mode && c->IsActiveAndEnabled() && TopCanvas(c->sceneObject()) == c)
+            shown.push_back(c);
     }
-    std::stable_sort(shown.begin(), shown.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return shown;
 }
 
@@ -187,9 +189,8 @@ void UiSystem::OnFrameStart(const FrameTime&) {
     const glm::vec2 pointer = input.PointerPosition();
     Graphic* hit = Raycast(pointer);
     _events->_hovered = hit ? &hit->sceneObject() : nullptr;
-    _events->_pointerOverUI =
-        hit || std::any_of(_lastImmediateRects.begin(), _lastImmediateRects.end(),
-                           [&](const UiRect& r) { return r.Contains(pointer); });
+    _events->_pointerOverUI = hit || std::any_of(_lastImmediateRects.begin(), _lastImmediateRects.end(),
+                                                 [&](const UiRect& r) { return r.Contains(pointer); });
     if (input.PointerWentDown()) {
         _impl->pressPosition = pointer;
         _impl->hasPress = true;
@@ -242,13 +243,15 @@ void UiSystem::Draw() {
                 const UiRect shown = image->FilledRect(full);
                 const glm::vec2 extent = shown.Size();
                 if (extent.x <= 0.0f || extent.y <= 0.0f) continue;
-                const float rounding = std::min(image->cornerRadius * pixelsPerUnit, 0.5f * std::min(extent.x, extent.y));
+                const float rounding =
+                    std::min(image->cornerRadius * pixelsPerUnit, 0.5f * std::min(extent.x, extent.y));
                 const ImVec2 a(shown.min.x, shown.min.y), b(shown.max.x, shown.max.y);
                 if (texture.id != 0) {
                     const glm::vec2 uvMin = (shown.min - full.min) / full.Size();
                     const glm::vec2 uvMax = (shown.max - full.min) / full.Size();
-                    list.AddImageRounded(reinterpret_cast<ImTextureID>(texture.id), a, b, ImVec2(uvMin.x, uvMin.y),
-                                         ImVec2(uvMax.x, uvMax.y), ToImColor(color), rounding);
+                    list.AddImageRounded(reinterpret_cast<ImTextureID>(texture.id), a, b,
+                                         ImVec2(uvMin.x, uvMin.y), ImVec2(uvMax.x, uvMax.y), ToImColor(color),
+                                         rounding);
                 } else {
                     list.AddRectFilled(a, b, ToImColor(color), rounding);
                 }

@@ -79,7 +79,7 @@ private:
     World& _world;
     std::unique_ptr<ui::EventSystem> _events;
     std::unique_ptr<Impl> _impl;
-    std::vector<ui::UiRect> _immediateRects;      // drawn this frame, tested the next
+    std::vector<ui::UiRect> _immediateRects;  // drawn this frame, tested the next
     std::vector<ui::UiRect> _lastImmediateRects;
     glm::mat4 _viewProjection{1.0f};
     bool _hasViewProjection = false;

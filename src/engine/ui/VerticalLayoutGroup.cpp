@@ -2,7 +2,8 @@
 
 namespace engine::ui {
 
-void VerticalLayoutGroup::Arrange(const std::vector<RectTransform*>& children, glm::vec2 areaMin, glm::vec2 areaSize) {
+void VerticalLayoutGroup::Arrange(const std::vector<RectTransform*>& children, glm::vec2 areaMin,
+                                  glm::vec2 areaSize) {
     ArrangeLine(children, areaMin, areaSize, 1, spacing, controlChildHeight, controlChildWidth);
 }
 

@@ -222,8 +222,8 @@ TEST_F(Drawn, ImmediateButtonClicksOnReleaseInsideAndCountsAsInterface) {
     Frame();
     EXPECT_FALSE(events.IsPointerOverUI()) << "a button no longer drawn no longer covers the field";
 
-    const UiRect box = DrawnBounds([&] { engine::ui::ImmediateButton(world, rect, "Drop"); },
-                                   &ImGui::GetForegroundDrawList);
+    const UiRect box =
+        DrawnBounds([&] { engine::ui::ImmediateButton(world, rect, "Drop"); }, &ImGui::GetForegroundDrawList);
     ASSERT_GT(vertices, 8);
     EXPECT_GE(box.min.x, rect.min.x - 1.0f);
     EXPECT_LE(box.max.x, rect.max.x + 1.0f);

@@ -22,12 +22,15 @@ TEST(CanvasScale, BlendsWidthAndHeightRatiosInLogSpace) {
         float scale;
     };
     const Case cases[] = {
-        {{540, 960}, 0.0f, 0.5f},     {{540, 960}, 1.0f, 0.5f},    {{1080, 1920}, 0.3f, 1.0f},
-        {{1080, 1080}, 0.0f, 1.0f},   {{1080, 1080}, 1.0f, 0.5625f},
-        {{1080, 1080}, 0.5f, 0.75f},  // sqrt(1 × 0.5625)
-        {{2160, 960}, 0.5f, 1.0f},    // twice as wide, half as tall: the blend cancels out
+        {{540, 960}, 0.0f, 0.5f},
+        {{540, 960}, 1.0f, 0.5f},
+        {{1080, 1920}, 0.3f, 1.0f},
+        {{1080, 1080}, 0.0f, 1.0f},
+        {{1080, 1080}, 1.0f, 0.5625f},
+        {{1080, 1080}, 0.5f, 0.75f},       // sqrt(1 × 0.5625)
+        {{2160, 960}, 0.5f, 1.0f},         // twice as wide, half as tall: the blend cancels out
         {{720, 1280}, 7.0f, 2.0f / 3.0f},  // match outside 0–1 is clamped
-        {{0, 0}, 0.5f, 1.0f},         // a window not yet sized does not divide by zero
+        {{0, 0}, 0.5f, 1.0f},              // a window not yet sized does not divide by zero
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Canvas::ScaleFor(c.screen, {1080, 1920}, c.match), c.scale, 1e-5f)
@@ -76,18 +79,22 @@ TEST_F(HitTest, PointsLandOnTheWidgetTheAnchorsAndScalesPutThere) {
     };
     // corner: canvas x 840–1040, y 40–140 → pixels 420–520, 20–70.
     // panel: canvas x 100–980, y 960–1920 → pixels 50–490, 480–960.
-    // inner: 80 wide at the panel centre (540, 1440), doubled → canvas 460–620, 1360–1520 → px 230–310, 680–760.
+    // inner: 80 wide at the panel centre (540, 1440), doubled → canvas 460–620, 1360–1520 → px 230–310,
+    // 680–760.
     const Case cases[] = {
-        {{420, 20}, "corner"},     // top-left corner is inside
+        {{420, 20}, "corner"},  // top-left corner is inside
         {{519.9f, 69.9f}, "corner"},
-        {{520, 45}, ""},           // right edge belongs to the outside
-        {{470, 70}, ""},           // bottom edge too
-        {{419, 45}, ""},           // the label is wider but lets the pointer through
-        {{50, 480}, "panel"},      {{49, 700}, ""}, {{490, 700}, ""},
-        {{270, 479}, ""},          // just above the panel: the stretched top edge sits at mid-screen
-        {{232, 682}, "inner"},     // only inside because of the ×2 scale (unscaled it starts at 250)
-        {{309, 759}, "inner"},     {{311, 720}, "panel"},
-        {{10, 10}, ""},            // the inactive full-screen image catches nothing
+        {{520, 45}, ""},  // right edge belongs to the outside
+        {{470, 70}, ""},  // bottom edge too
+        {{419, 45}, ""},  // the label is wider but lets the pointer through
+        {{50, 480}, "panel"},
+        {{49, 700}, ""},
+        {{490, 700}, ""},
+        {{270, 479}, ""},       // just above the panel: the stretched top edge sits at mid-screen
+        {{232, 682}, "inner"},  // only inside because of the ×2 scale (unscaled it starts at 250)
+        {{309, 759}, "inner"},
+        {{311, 720}, "panel"},
+        {{10, 10}, ""},  // the inactive full-screen image catches nothing
     };
     for (const Case& c : cases) EXPECT_EQ(HitName(c.screen), c.expected) << c.screen.x << ", " << c.screen.y;
 }
@@ -102,7 +109,7 @@ TEST_F(HitTest, AnchorsFollowTheScreenShapeWhileSizesFollowTheCanvasScale) {
     // corner: canvas x 1200–1400, y 40–140 → pixels 900–1050, 30–105.
     // panel: canvas x 100–1340, y 720–1440 → pixels 75–1005, 540–1080.
     const Case cases[] = {
-        {{900, 30}, "corner"}, {{1049, 104}, "corner"}, {{899, 60}, ""}, {{1050, 60}, ""},
+        {{900, 30}, "corner"}, {{1049, 104}, "corner"}, {{899, 60}, ""},  {{1050, 60}, ""},
         {{75, 540}, "panel"},  {{74, 700}, ""},         {{540, 539}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(HitName(c.screen), c.expected) << c.screen.x << ", " << c.screen.y;
@@ -137,7 +144,7 @@ TEST(ImageFill, ShowsTheFilledShareFromTheChosenSide) {
         {FillDirection::RightToLeft, 0.3f, {{80, 20}, {110, 220}}},
         {FillDirection::TopToBottom, 0.5f, {{10, 20}, {110, 120}}},
         {FillDirection::BottomToTop, 0.25f, {{10, 170}, {110, 220}}},
-        {FillDirection::LeftToRight, 1.7f, full},              // clamped to full
+        {FillDirection::LeftToRight, 1.7f, full},                    // clamped to full
         {FillDirection::LeftToRight, -1.0f, {{10, 20}, {10, 220}}},  // and to empty
     };
     for (const Case& c : cases) {
@@ -157,7 +164,8 @@ class PointerOverUi : public uitest::UiFixture {};
 TEST_F(PointerOverUi, CountsOnlyActivePointerTargetsOnScreenCanvases) {
     SceneObject& canvas = MakeCanvas();
     MakeWidget(canvas, "button", {0, 0}, {0, 0}, {200, 200}, {0, 0}).AddComponent<Image>();
-    MakeWidget(canvas, "label", {0, 0}, {400, 0}, {200, 200}, {0, 0}).AddComponent<engine::ui::Text>().text = "1";
+    MakeWidget(canvas, "label", {0, 0}, {400, 0}, {200, 200}, {0, 0}).AddComponent<engine::ui::Text>().text =
+        "1";
     SceneObject& world3d = world.CreateObject("floating");
     world3d.AddComponent<Canvas>().mode = engine::ui::CanvasMode::WorldSpace;
     world3d.AddComponent<Image>();

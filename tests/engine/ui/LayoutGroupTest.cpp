@@ -29,8 +29,8 @@ protected:
         std::vector<RectTransform*> children;
         for (size_t i = 0; i < sizes.size(); ++i) {
             // Each child starts somewhere odd, with an odd pivot, to show the group takes over.
-            SceneObject& c = MakeWidget(content, "child" + std::to_string(i), {0.7f, 0.2f}, {33, -12}, sizes[i],
-                                        {0.25f, 0.75f});
+            SceneObject& c = MakeWidget(content, "child" + std::to_string(i), {0.7f, 0.2f}, {33, -12},
+                                        sizes[i], {0.25f, 0.75f});
             children.push_back(c.GetComponent<RectTransform>());
         }
         return children;
@@ -53,7 +53,8 @@ TEST_F(LayoutGroups, VerticalStacksActiveChildrenWithPaddingSpacingAndAlignment)
         {ChildAlignment::UpperLeft, {{{10, 30}, {110, 80}}, {{10, 85}, {210, 145}}, {{10, 150}, {310, 220}}}},
         {ChildAlignment::MiddleCenter,
          {{{245, 300}, {345, 350}}, {{195, 355}, {395, 415}}, {{145, 420}, {445, 490}}}},
-        {ChildAlignment::LowerRight, {{{480, 570}, {580, 620}}, {{380, 625}, {580, 685}}, {{280, 690}, {580, 760}}}},
+        {ChildAlignment::LowerRight,
+         {{{480, 570}, {580, 620}}, {{380, 625}, {580, 685}}, {{280, 690}, {580, 760}}}},
     };
     for (const Case& c : cases) {
         group.childAlignment = c.alignment;
@@ -101,9 +102,9 @@ TEST_F(LayoutGroups, GridFillsRowsOfCellsFromTheTopLeft) {
     };
     using engine::ui::GridConstraint;
     const Case cases[] = {
-        {GridConstraint::Flexible, 0, 5, 569, {2, 3}},   // one unit short of the third column
-        {GridConstraint::Flexible, 0, 2, 600, {2, 1}},   // never more columns than children
-        {GridConstraint::Flexible, 0, 3, 10, {1, 3}},    // at least one column
+        {GridConstraint::Flexible, 0, 5, 569, {2, 3}},  // one unit short of the third column
+        {GridConstraint::Flexible, 0, 2, 600, {2, 1}},  // never more columns than children
+        {GridConstraint::Flexible, 0, 3, 10, {1, 3}},   // at least one column
         {GridConstraint::FixedColumnCount, 4, 9, 10, {4, 3}},
         {GridConstraint::FixedRowCount, 2, 5, 10, {3, 2}},
         {GridConstraint::FixedColumnCount, 0, 3, 600, {1, 3}},  // a count below 1 counts as 1

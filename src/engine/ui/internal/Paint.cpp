@@ -14,7 +14,8 @@ ImU32 ToImColor(const glm::vec4& rgba) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
 }
 
-void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_view text, const LabelStyle& style) {
+void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_view text,
+                const LabelStyle& style) {
     if (text.empty() || style.color.a <= 0.0f || style.pixelSize <= 0.0f) return;
     struct Line {
         const char* begin;
@@ -46,17 +47,18 @@ void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_
     const ImU32 shadow = ToImColor({glm::vec3(style.shadowColor), style.shadowColor.a * alpha});
     const float o = style.outlinePixels;
     // Eight offset copies make a cheap outline; at the sizes labels use it reads as a solid rim.
-    static constexpr float kRing[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7f, -0.7f}, {0.7f, -0.7f},
-                                          {-0.7f, 0.7f}, {0.7f, 0.7f}};
+    static constexpr float kRing[8][2] = {{-1, 0},        {1, 0},        {0, -1},       {0, 1},
+                                          {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
     for (const Line& line : lines) {
         const float x = rect.min.x + (room - line.width * shrink) * style.alignX;
         const ImVec2 at(std::round(x), std::round(y));
         if (style.shadowPixels != glm::vec2(0.0f))
-            list.AddText(&font, size, ImVec2(at.x + style.shadowPixels.x, at.y + style.shadowPixels.y), shadow,
-                         line.begin, line.end);
+            list.AddText(&font, size, ImVec2(at.x + style.shadowPixels.x, at.y + style.shadowPixels.y),
+                         shadow, line.begin, line.end);
         if (o > 0.0f)
             for (const auto& d : kRing)
-                list.AddText(&font, size, ImVec2(at.x + d[0] * o, at.y + d[1] * o), outline, line.begin, line.end);
+                list.AddText(&font, size, ImVec2(at.x + d[0] * o, at.y + d[1] * o), outline, line.begin,
+                             line.end);
         list.AddText(&font, size, at, main, line.begin, line.end);
         y += size;
     }

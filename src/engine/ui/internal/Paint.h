@@ -1,8 +1,8 @@
 #pragma once
 // Turning widgets into ImGui draw-list commands; shared by the retained widgets and the immediate button.
+#include <imgui.h>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
-#include <imgui.h>
 #include <string_view>
 
 #include "engine/ui/UiRect.h"
@@ -14,9 +14,9 @@ class Text;
 ImU32 ToImColor(const glm::vec4& rgba);
 
 struct LabelStyle {
-    float pixelSize = 48.0f;    // line height in window pixels
-    float alignX = 0.5f;        // 0 left, 0.5 centre, 1 right
-    float alignY = 0.5f;        // 0 top, 0.5 middle, 1 bottom
+    float pixelSize = 48.0f;  // line height in window pixels
+    float alignX = 0.5f;      // 0 left, 0.5 centre, 1 right
+    float alignY = 0.5f;      // 0 top, 0.5 middle, 1 bottom
     bool shrinkToFit = false;
     glm::vec4 color{1.0f};
     float outlinePixels = 0.0f;
@@ -26,7 +26,8 @@ struct LabelStyle {
 };
 
 // Draws `text` (lines split at '\n', each aligned on its own) inside `rect`, window pixels.
-void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_view text, const LabelStyle& style);
+void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_view text,
+                const LabelStyle& style);
 
 // The style of a Text widget drawn with `pixelsPerUnit` window pixels per canvas unit.
 LabelStyle StyleOf(const Text& text, float pixelsPerUnit);

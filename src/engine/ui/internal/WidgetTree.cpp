@@ -30,7 +30,8 @@ glm::vec2 CanvasSize(const Canvas& canvas, const UiSystem& system) {
 bool CanvasRoot(const Canvas& canvas, const UiSystem& system, Mapping& mapping, glm::vec2& size) {
     size = CanvasSize(canvas, system);
     if (canvas.mode == CanvasMode::ScreenSpace) {
-        const float scale = Canvas::ScaleFor(system.ScreenSize(), canvas.referenceResolution, canvas.matchWidthOrHeight);
+        const float scale =
+            Canvas::ScaleFor(system.ScreenSize(), canvas.referenceResolution, canvas.matchWidthOrHeight);
         mapping = {glm::vec2(0.0f), glm::vec2(scale)};
         return true;
     }
@@ -40,7 +41,8 @@ bool CanvasRoot(const Canvas& canvas, const UiSystem& system, Mapping& mapping, 
     const glm::vec3 origin = t.Position();
     const float step = canvas.worldUnitsPerCanvasUnit * t.LossyScale().x;
     glm::vec2 at, right;
-    if (!system.WorldToScreen(origin, at) || !system.WorldToScreen(origin + t.Right() * step, right)) return false;
+    if (!system.WorldToScreen(origin, at) || !system.WorldToScreen(origin + t.Right() * step, right))
+        return false;
     const float pixels = glm::length(right - at);
     if (!(pixels > 0.0f)) return false;
     const auto* rt = canvas.GetComponent<RectTransform>();
@@ -54,7 +56,8 @@ UiRect ChildRect(const SceneObject& child, glm::vec2 parentSize) {
     return rt ? rt->RectIn(parentSize) : UiRect{glm::vec2(0.0f), parentSize};
 }
 
-Mapping ChildMapping(const SceneObject& child, const Mapping& parent, const UiRect& local, bool withDrawScale) {
+Mapping ChildMapping(const SceneObject& child, const Mapping& parent, const UiRect& local,
+                     bool withDrawScale) {
     const auto* rt = child.GetComponent<RectTransform>();
     const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
     glm::vec2 s(child.transform().LocalScale());

@@ -34,7 +34,8 @@ bool CanvasRoot(const Canvas& canvas, const UiSystem& system, Mapping& mapping, 
 // `child`'s rect in its parent's layout space (parent of `parentSize`) and the mapping of its own space.
 // The draw scale (a held button's squeeze) is left out for hit testing.
 UiRect ChildRect(const SceneObject& child, glm::vec2 parentSize);
-Mapping ChildMapping(const SceneObject& child, const Mapping& parent, const UiRect& local, bool withDrawScale);
+Mapping ChildMapping(const SceneObject& child, const Mapping& parent, const UiRect& local,
+                     bool withDrawScale);
 
 // Size of `object`'s layout space (its rect's size, through its ancestors up to its canvas).
 glm::vec2 LayoutSizeOf(const SceneObject& object);
