@@ -29,20 +29,32 @@ public:
     }
 };
 
+constexpr glm::vec2 kScreen{720.0f, 1280.0f};  // a phone held upright, pixels
+
+// An ImGui context with its font atlas built, for the life of a test; the world gets the screen size and
+// the interface layer, and draws `draw` inside each frame.
+struct HeadlessGui {
+    explicit HeadlessGui(engine::World& world) {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = {kScreen.x, kScreen.y};
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        engine::Input::Of(world).SetScreenSize(kScreen);
+        engine::UiSystem::Of(world);
+        pass = &world.AddSubsystem<GuiPass>();
+    }
+    ~HeadlessGui() { ImGui::DestroyContext(); }
+    GuiPass* pass = nullptr;
+};
+
 // A headless ImGui frame around the network's drawing, with pointer input through the engine, so the
 // overlay's close button is pressed the way a player's finger would press it.
 class AdOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = {720.0f, 1280.0f};
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        engine::Input::Of(world).SetScreenSize({720.0f, 1280.0f});
-        engine::UiSystem::Of(world);
-        world.AddSubsystem<GuiPass>().draw = [this] {
+        gui.pass->draw = [this] {
             network->DrawGui();
             ImDrawList* list = ImGui::GetForegroundDrawList();
             drawCommands = list->CmdBuffer.Size + list->VtxBuffer.Size;
@@ -58,7 +70,6 @@ protected:
         network->Load(AdFormat::Interstitial, kUnit);
         Frames(30);
     }
-    void TearDown() override { ImGui::DestroyContext(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -77,6 +88,7 @@ protected:
 
     engine::LogCapture log;
     engine::World world;
+    HeadlessGui gui{world};
     std::unique_ptr<LocalAdNetwork> network;
     int drawCommands = 0;
 };
@@ -90,7 +102,7 @@ TEST_F(AdOverlayTest, TheOverlayCoversTheScreenAndClosesFromItsButtonAfterTheCou
 
     engine::UiSystem& ui = engine::UiSystem::Of(world);
     EXPECT_TRUE(ui.IsOverInterface({360.0f, 640.0f})) << "a tap on the ad must not reach the jar";
-    const glm::vec2 closeButton{720.0f - 16.0f - 36.0f, 16.0f + 36.0f};  // centre of the top-right button
+    const glm::vec2 closeButton{kScreen.x - 16.0f - 36.0f, 16.0f + 36.0f};  // centre of the top-right button
     Tap(closeButton);
     EXPECT_TRUE(network->Showing()) << "closed during its countdown";
     Frames(20);
@@ -101,18 +113,11 @@ TEST_F(AdOverlayTest, TheOverlayCoversTheScreenAndClosesFromItsButtonAfterTheCou
 TEST(AdsSandbox, ItsRewardedButtonOpensARewardedAdThatPaysWhenWatched) {
     engine::LogCapture log;
     dolljar::ServiceHooks::Reset();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {720.0f, 1280.0f};
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     {
         engine::World world;
+        HeadlessGui gui(world);
         engine::Input& input = engine::Input::Of(world);
-        input.SetScreenSize({720.0f, 1280.0f});
-        engine::UiSystem::Of(world);
-        world.AddSubsystem<GuiPass>().draw = [&world] { world.DispatchImmediateGui(); };
+        gui.pass->draw = [&world] { world.DispatchImmediateGui(); };
         dolljar::RegisterAdsSandboxScene(world);
         world.LoadSceneNow(dolljar::kAdsSandboxScene);
         auto frames = [&](int n) {
@@ -121,7 +126,7 @@ TEST(AdsSandbox, ItsRewardedButtonOpensARewardedAdThatPaysWhenWatched) {
         frames(40);  // initialise and load
         auto* network = dynamic_cast<LocalAdNetwork*>(&dolljar::AdsManager::instance->Mediation());
         ASSERT_NE(network, nullptr);
-        const glm::vec2 rewardedButton{360.0f, 1280.0f * 0.25f + 1280.0f * 0.07f * 2.0f};
+        const glm::vec2 rewardedButton{kScreen.x * 0.5f, kScreen.y * (0.25f + 0.07f * 2.0f)};
         input.QueuePointerDown(rewardedButton, true);
         frames(1);
         input.QueuePointerUp(rewardedButton);
@@ -132,7 +137,6 @@ TEST(AdsSandbox, ItsRewardedButtonOpensARewardedAdThatPaysWhenWatched) {
         frames(2);
         EXPECT_EQ(dolljar::ServiceHooks::Get().getCurrentLevel(), 1) << "one payout counted by the sandbox";
     }
-    ImGui::DestroyContext();
     dolljar::ServiceHooks::Reset();
 }
 
