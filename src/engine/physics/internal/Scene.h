@@ -184,7 +184,7 @@ private:
     void FindAncestors();
     btTransform ObjectToBullet(const BodySlot& slot) const;
 
-    World& _world;
+    [[maybe_unused]] World& _world;  // kept for later use; clang warns on an unread field
     std::unique_ptr<btDefaultCollisionConfiguration> _config;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
     std::unique_ptr<btBroadphaseInterface> _broadphase;
