@@ -32,7 +32,7 @@ struct ServiceHooks {
 
     // Platform (src/engine/platform).
     std::function<void(const std::string& url)> openUrl;
-    std::function<void(const HapticRequest&)> playHaptic;
+    std::function<void(const HapticRequest&)> playHaptic;  // empty: engine::Haptics plays it
 
     static ServiceHooks& Get();
     // Empties every hook (tests, and the app before it tears the game down).

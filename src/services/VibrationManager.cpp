@@ -1,5 +1,7 @@
 #include "services/VibrationManager.h"
 
+#include "engine/platform/Haptics.h"
+
 namespace dolljar {
 
 engine::Handle<VibrationManager> VibrationManager::vibrationManagerCLs;
@@ -19,7 +21,11 @@ void VibrationManager::Play(HapticType type) {
         return;
     }
     if (!hooks.playHaptic) {
-        ServiceHooks::ReportMissing("VibrationManager", "playHaptic", "no haptic is played");
+        // The engine's haptics already rumble every controller and skip plain vibration.
+        static constexpr engine::HapticImpact kImpact[] = {
+            engine::HapticImpact::Light, engine::HapticImpact::Medium, engine::HapticImpact::Heavy,
+            engine::HapticImpact::Soft};
+        engine::Haptics::Play(kImpact[static_cast<int>(type)]);
         return;
     }
     HapticRequest request;

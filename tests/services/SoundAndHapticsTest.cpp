@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Haptics.h"
 #include "services/ServiceHooks.h"
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
@@ -135,13 +136,18 @@ TEST_F(SwitchesTest, EachHapticHasItsStrengthAndTheSharedOptions) {
     }
 }
 
-TEST_F(SwitchesTest, AMissingHapticsLayerIsReportedOnce) {
+TEST_F(SwitchesTest, WithoutAHapticsHookTheEngineHapticsPlay) {
     ServiceHooks::Get().playHaptic = nullptr;
+    engine::Haptics::ClearRecent();
     auto& vibration = world.CreateObject("haptics").AddComponent<dolljar::VibrationManager>();
+    vibration.HardButton();
     vibration.LightButton();
+    store["VibrationsMuted"] = 1;
     vibration.MediumButton();
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
-    EXPECT_TRUE(log.Contains("playHaptic"));
+    const auto& recent = engine::Haptics::Recent();
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].impact, engine::HapticImpact::Heavy);
+    EXPECT_EQ(recent[1].impact, engine::HapticImpact::Light);
 }
 
 }  // namespace
