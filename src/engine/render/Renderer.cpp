@@ -565,6 +565,10 @@ std::vector<uint8_t> Renderer::ReadPixels() const {
     return pixels;
 }
 
+void Renderer::WaitForGpu() const {
+    if (_impl->initialized) glFinish();
+}
+
 glm::u8vec4 Renderer::ReadPixel(int x, int y) const {
     glm::u8vec4 out{0};
     if (!_impl->initialized || x < 0 || y < 0 || x >= _impl->width || y >= _impl->height) return out;

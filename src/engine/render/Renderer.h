@@ -48,6 +48,9 @@ public:
     };
     const Stats& LastFrameStats() const;
 
+    // Blocks until GL has finished every draw handed to it (benchmarks keep GPU time out of CPU figures).
+    void WaitForGpu() const;
+
     // Reads the framebuffer now (top-left origin, RGBA, 8 bits per channel).
     std::vector<uint8_t> ReadPixels() const;
     glm::u8vec4 ReadPixel(int x, int y) const;
