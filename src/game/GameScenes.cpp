@@ -92,25 +92,6 @@ void BuildLight(engine::World& world) {
     sun.AddComponent<engine::Light>();
 }
 
-void FillServiceHooks() {
-    ServiceHooks& hooks = ServiceHooks::Get();
-    hooks.getCurrentLevel = [] { return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0; };
-    hooks.getVibrationsState = [] {
-        return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetVibrationsState() : true;
-    };
-    hooks.readPreference = [](const std::string& key) { return engine::PreferenceStore::Default().Get(key, 0); };
-    hooks.loadNextLevel = [] {
-        if (GameSingleton::instance) GameSingleton::instance->LoadNextLevel();
-    };
-    hooks.getRandomDoll = [] {
-        if (DollsManager::dollsManagerCls) DollsManager::dollsManagerCls->GetRandomDoll();
-    };
-    hooks.getRandomDollShop = [] {
-        if (DollsManager::dollsManagerCls) DollsManager::dollsManagerCls->GetRandomDollShop();
-    };
-    if (!hooks.openUrl) hooks.openUrl = [](const std::string& url) { engine::OpenUrl(url); };
-}
-
 // Services that live once per run; a reloaded "Main" finds them alive and its duplicates leave.
 void BuildServices(engine::World& world, const GameData& data) {
     if (MainThreadDispatcher::Exists()) return;
@@ -135,7 +116,6 @@ void BuildMain(engine::World& world) {
     BuildCamera(world);
     BuildLight(world);
     BuildServices(world, data);
-    FillServiceHooks();
 
     // Built in one creation batch: the root must hold its levels before it is created and loads one.
     world.BeginCreationBatch();

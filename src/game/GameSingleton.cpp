@@ -1,16 +1,40 @@
 #include "game/GameSingleton.h"
 
+#include "dolls/DollsManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
 #include "game/PlayerData.h"
+#include "engine/platform/Platform.h"
+#include "services/ServiceHooks.h"
 
 namespace dolljar {
 namespace {
 constexpr int kFirstRandomTemplate = 4;  // past the last level, levels repeat from the fifth on
 constexpr int kTargetFrameRate = 60;
+
+// What the services reach of the game, installed once the root is live.
+void FillServiceHooks() {
+    ServiceHooks& hooks = ServiceHooks::Get();
+    hooks.getCurrentLevel = [] { return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0; };
+    hooks.getVibrationsState = [] {
+        return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetVibrationsState() : true;
+    };
+    hooks.readPreference = [](const std::string& key) { return engine::PreferenceStore::Default().Get(key, 0); };
+    hooks.loadNextLevel = [] {
+        if (GameSingleton::instance) GameSingleton::instance->LoadNextLevel();
+    };
+    hooks.getRandomDoll = [] {
+        if (DollsManager::dollsManagerCls) DollsManager::dollsManagerCls->GetRandomDoll();
+    };
+    hooks.getRandomDollShop = [] {
+        if (DollsManager::dollsManagerCls) DollsManager::dollsManagerCls->GetRandomDollShop();
+    };
+    if (!hooks.openUrl) hooks.openUrl = [](const std::string& url) { engine::OpenUrl(url); };
+}
 }  // namespace
 
 void GameSingleton::OnCreated() {
@@ -25,6 +49,7 @@ void GameSingleton::OnCreated() {
         PlayerData::playerDataCls = _playerData.Get();
     else
         engine::LogError() << "game root '" << sceneObject().Name() << "' has no PlayerData beside it";
+    FillServiceHooks();
     RestartLevel();
     world().SetTargetFrameRate(kTargetFrameRate);
 }

@@ -77,13 +77,13 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
 
     // Play.
     SceneObject& game = FullScreen(canvasObject, "GameScreen");
-    SceneObject& goalCard = Widget(game, "Goal", {0.5f, 0.0f}, {0.0f, 250.0f}, {560.0f, 140.0f});
+    SceneObject& goalCard = Widget(game, "Goal", {0.5f, 0.0f}, {0.0f, 250.0f}, {480.0f, 140.0f});
     Panel(goalCard, glm::vec4(kCream.x, kCream.y, kCream.z, 0.92f), 70.0f);
     if (auto* dollLevel = dynamic_cast<DollLevel*>(&level)) {
-        SceneObject& caption = Widget(goalCard, "Caption", {0.0f, 0.5f}, {170.0f, 0.0f}, {260.0f, 100.0f});
+        SceneObject& caption = Widget(goalCard, "Caption", {0.0f, 0.5f}, {150.0f, 0.0f}, {240.0f, 100.0f});
         Label(caption, widgets::Translate("Goal:"), 58.0f, kInk, false);
         // The goal doll as a coloured badge with its level number, so it reads without colour too.
-        SceneObject& badge = Widget(goalCard, "GoalDoll", {1.0f, 0.5f}, {-150.0f, 0.0f}, {116.0f, 116.0f});
+        SceneObject& badge = Widget(goalCard, "GoalDoll", {1.0f, 0.5f}, {-120.0f, 0.0f}, {116.0f, 116.0f});
         dollLevel->_aimDollImage = &Panel(badge, kWhite, 58.0f);
         Label(FullScreen(badge, "Number"), std::to_string(d.aimDollLevel), 64.0f);
     } else if (auto* scoreLevel = dynamic_cast<ScoreLevel*>(&level)) {
@@ -96,10 +96,11 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
     level.DollsLeftText = &Label(FullScreen(throws, "Count"), "", 72.0f, kInk, false);
     SceneObject& throwsCaption = Widget(game, "ThrowsCaption", {0.0f, 0.0f}, {130.0f, 395.0f}, {240.0f, 60.0f});
     Label(throwsCaption, widgets::Translate("THROWS"), 40.0f);
-    gm._restartButton = &PushButton(game, "RestartButton", widgets::Translate("RESTART"), {0.0f, 1.0f},
-                                    {190.0f, -250.0f}, {300.0f, 120.0f}, kPink, 48.0f);
-    gm._skipButton = &PushButton(game, "SkipButton", widgets::Translate("SKIP") + " >>", {1.0f, 1.0f},
-                                 {-190.0f, -250.0f}, {300.0f, 120.0f}, kPurple, 48.0f);
+    // Up by the menu buttons, clear of the jar and of the banner at the bottom.
+    gm._restartButton = &PushButton(game, "RestartButton", widgets::Translate("RESTART"), {1.0f, 0.0f},
+                                    {-150.0f, 250.0f}, {240.0f, 100.0f}, kPink, 40.0f);
+    gm._skipButton = &PushButton(game, "SkipButton", widgets::Translate("SKIP") + " >>", {1.0f, 0.0f},
+                                 {-150.0f, 375.0f}, {240.0f, 100.0f}, kMint, 40.0f);
     game.SetActive(false);
     gm._gameScreen = &game;
 

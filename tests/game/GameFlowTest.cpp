@@ -102,7 +102,7 @@ TEST(GameFlow, OnlyTheFirstTapStartsPlay) {
     h.Manager().StartGame();
     EXPECT_EQ(g.events, (std::vector<std::string>{"start Level 1"}));
     h.Manager().GameOver();
-    h.TapPlayField();
+    h.Manager().StartGame();
     EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::End);
     EXPECT_EQ(g.events, (std::vector<std::string>{"start Level 1", "fail Level 1"}));
 }

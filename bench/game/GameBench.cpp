@@ -1,0 +1,105 @@
+// CPU cost of one frame of play with 25 dolls in the jar (logic, physics, draw-list building) and of a
+// level load. Goals: a frame well under 4 ms, a level load under 10 ms.
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "dolls/Doll.h"
+#include "dolls/DollCatalogue.h"
+#include "dolls/DollsManager.h"
+#include "engine/core/DataFolder.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/ContentPath.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameManager.h"
+#include "game/GameSingleton.h"
+#include "game/Level.h"
+#include "game/LevelBuilder.h"
+#include "game/PlayerData.h"
+#include "throwing/JarBuilder.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The game as the app builds it, minus the window: camera, interface, renderer without GPU submission.
+class BenchGame {
+public:
+    BenchGame() : _dir(std::filesystem::temp_directory_path() / ("dolljar-bench-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(_dir);
+        engine::DataFolder::Set(_dir);
+        engine::Random::Global().Seed(11);
+        engine::Input::Of(world).SetScreenSize({540.0f, 960.0f});
+        engine::UiSystem::Of(world);
+        auto& renderer = world.AddSubsystem<engine::Renderer>(world);
+        renderer.submitToGpu = false;
+        const dolljar::JarCameraPose pose = dolljar::FrameJar();
+        engine::SceneObject& camera = world.CreateObject("MainCamera");
+        camera.transform().SetPosition(pose.position);
+        camera.transform().LookAt(pose.target);
+        camera.AddComponent<engine::Camera>().fieldOfView = pose.verticalFov;
+        world.CreateObject("WinParticle", &camera.transform()).AddComponent<engine::ParticleBurst>();
+
+        dolljar::LevelSet levels = dolljar::LoadLevelDescriptions(engine::ContentPath("levels"));
+        if (!levels.Ok()) engine::LogError() << levels.error;
+        world.BeginCreationBatch();
+        engine::SceneObject& root = world.CreateObject("Game");
+        root.AddComponent<dolljar::PlayerData>();
+        engine::SceneObject& holder = world.CreateObject("LevelHolder", &root.transform());
+        auto& game = root.AddComponent<dolljar::GameSingleton>();
+        game.SetLevels(dolljar::LevelBuilder::BuildAll(levels.levels, dolljar::ShippedDollCatalogue()));
+        game.SetLevelHolder(holder.transform());
+        world.EndCreationBatch();
+        world.Tick(kFrame);
+    }
+    ~BenchGame() {
+        std::error_code ec;
+        std::filesystem::remove_all(_dir, ec);
+    }
+
+    engine::LogCapture quiet;
+    engine::World world;
+
+private:
+    std::filesystem::path _dir;
+};
+
+void BM_FrameWith25Dolls(benchmark::State& state) {
+    BenchGame game;
+    dolljar::GameManager::gameManagerCls->StartGame();
+    // Dolls that were never dropped cannot merge, so the pile keeps its 25 while it is measured.
+    auto* catalogue = dolljar::DollsManager::dollsManagerCls.Get();
+    for (int i = 0; i < 25; ++i) {
+        const glm::vec3 at((i % 5) * 1.5f - 3.0f, 1.5f + (i / 5) * 1.6f, 0.0f);
+        if (dolljar::Doll* doll = catalogue->InstantiateDoll(i % 4, at, false)) doll->ActivatePhysics();
+    }
+    for (int i = 0; i < 240; ++i) game.world.Tick(kFrame);  // let the pile settle
+    for (auto _ : state) game.world.Tick(kFrame);
+    state.counters["objects"] = static_cast<double>(game.world.ObjectCount());
+}
+BENCHMARK(BM_FrameWith25Dolls)->Unit(benchmark::kMillisecond);
+
+// A restart: the old clone goes at the end of the frame, the new one is cloned and initialised.
+void BM_LevelLoad(benchmark::State& state) {
+    BenchGame game;
+    auto& root = *dolljar::GameSingleton::instance;
+    int level = 0;
+    for (auto _ : state) {
+        root.LoadLevel(level++ % static_cast<int>(root.LevelCount()));
+        game.world.Tick(0.001f);  // the end of the frame removes the old clone; too short for a physics step
+    }
+}
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
