@@ -29,6 +29,11 @@ struct UiSystem::Impl {
     Handle<Button> pressedButton;
     glm::vec2 pressPosition{-1.0f};
     bool hasPress = false;
+    // Scratch lists reused by the tree walks, so a frame allocates nothing per widget. A walk's visitor
+    // finishes with them before it moves on to the children.
+    std::vector<LayoutGroup*> groups;
+    std::vector<Button*> buttons;
+    std::vector<Graphic*> graphics;
 };
 
 namespace {
@@ -103,13 +108,14 @@ static std::vector<Canvas*> ShownCanvases(const std::vector<Handle<Canvas>>& all
 }
 
 void UiSystem::UpdateLayout() {
-    auto refresh = [](SceneObject& o, const Mapping&, glm::vec2) {
-        std::vector<LayoutGroup*> groups;
-        o.GetComponents(groups);
-        for (LayoutGroup* g : groups) g->LayOutIfDirty();
-        std::vector<Button*> buttons;
-        o.GetComponents(buttons);
-        for (Button* b : buttons)
+    Impl& s = *_impl;
+    auto refresh = [&s](SceneObject& o, const Mapping&, glm::vec2) {
+        s.groups.clear();
+        o.GetComponents(s.groups);
+        for (LayoutGroup* g : s.groups) g->LayOutIfDirty();
+        s.buttons.clear();
+        o.GetComponents(s.buttons);
+        for (Button* b : s.buttons)
             if (b->IsActiveAndEnabled()) b->RefreshLook();
     };
     for (CanvasMode mode : {CanvasMode::ScreenSpace, CanvasMode::WorldSpace})
@@ -126,7 +132,8 @@ Graphic* UiSystem::Raycast(glm::vec2 screenPoint) {
         if (!CanvasRoot(**it, *this, m, size)) continue;
         Graphic* hit = nullptr;
         auto test = [&](SceneObject& o, const Mapping& om, glm::vec2 osize) {
-            std::vector<Graphic*> graphics;
+            std::vector<Graphic*>& graphics = _impl->graphics;
+            graphics.clear();
             o.GetComponents(graphics);
             for (Graphic* g : graphics) {
                 if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
@@ -229,7 +236,8 @@ void UiSystem::Draw() {
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     UpdateLayout();
     auto paint = [&](SceneObject& o, const Mapping& m, glm::vec2 size) {
-        std::vector<Graphic*> graphics;
+        std::vector<Graphic*>& graphics = _impl->graphics;
+        graphics.clear();
         o.GetComponents(graphics);
         const UiRect rect = ScreenRectOf(m, size);
         const float pixelsPerUnit = std::abs(m.scale.y);
