@@ -100,6 +100,13 @@ void Doll(engine::World& world, engine::Transform* parent, glm::vec3 position, f
     doll.AddComponent<Sway>().phase = position.x * 0.3f;
 }
 
+std::shared_ptr<Material> TableMaterial() {
+    auto m = Material::Lit({0.97f, 0.62f, 0.58f, 1.0f});
+    m->SetFloat("smoothness", 0.05f);
+    m->SetFloat("rim", 0.1f);
+    return m;
+}
+
 void BuildInterface(engine::World& world) {
     using namespace engine::ui;
     SceneObject& canvas = world.CreateObject("Canvas");
@@ -143,20 +150,22 @@ void BuildInterface(engine::World& world) {
 }  // namespace
 
 void BuildDemoScene(engine::World& world) {
-    SceneObject& camera = Object(world, "Main Camera", nullptr, {0.0f, 4.6f, -15.5f});
-    camera.transform().LookAt({0.0f, 3.1f, 0.0f});
-    camera.AddComponent<engine::Camera>().fieldOfView = 42.0f;
+    SceneObject& camera = Object(world, "Main Camera", nullptr, {0.0f, 6.4f, -19.5f});
+    camera.transform().LookAt({0.0f, 4.1f, 0.0f});
+    camera.AddComponent<engine::Camera>().fieldOfView = 40.0f;
 
     SceneObject& sun = Object(world, "Sun", nullptr, {0.0f, 10.0f, 0.0f}, {50.0f, -30.0f, 0.0f});
     engine::Light& light = sun.AddComponent<engine::Light>();
-    light.intensity = 0.95f;
+    light.intensity = 0.8f;
+    light.skyColor = {0.5f, 0.55f, 0.7f};
+    light.groundColor = {0.38f, 0.3f, 0.36f};
 
     SceneObject& backdrop = world.CreateObject("Backdrop");
     Draw(backdrop, nullptr, Material::Backdrop({0.55f, 0.78f, 0.98f, 1.0f}, {0.99f, 0.80f, 0.86f, 1.0f}));
 
     // A soft table top the jar stands on, tinted so the scene is not floating in the sky.
     SceneObject& table = Object(world, "Table", nullptr, {0.0f, -0.35f, 1.0f});
-    Draw(table, Mesh::RoundedBox({12.0f, 0.7f, 7.0f}, 0.3f, 6), Material::Lit({0.98f, 0.74f, 0.62f, 1.0f}));
+    Draw(table, Mesh::RoundedBox({12.0f, 0.7f, 7.0f}, 0.3f, 6), TableMaterial());
 
     SceneObject& jar = Object(world, "Jar", nullptr, {0.0f, 0.0f, 0.0f});
     // Opaque-looking base and lip first: a glass jar reads best with a solid rim.
@@ -185,7 +194,7 @@ void BuildDemoScene(engine::World& world) {
     Doll(world, &jar.transform(), {1.35f, 2.35f, 0.5f}, 40.0f, sky, 0.95f, dollMaterial);
 
     // The next doll waiting above the jar, with its drop line.
-    SceneObject& spawn = Object(world, "SpawnPoint", nullptr, {0.4f, kJarHeight + 2.2f, 0.0f});
+    SceneObject& spawn = Object(world, "SpawnPoint", nullptr, {0.4f, kJarHeight + 1.6f, 0.0f});
     Doll(world, &spawn.transform(), {0.0f, 0.0f, 0.0f}, 0.0f, coral, 0.85f, dollMaterial);
     auto& drop = spawn.AddComponent<engine::LineRenderer>();
     drop.width = 0.04f;
