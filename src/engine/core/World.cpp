@@ -92,7 +92,7 @@ void World::RetireComponent(Component& c) {
 void World::RetireTree(SceneObject& o) {
     for (size_t i = 0; i < o._components.size(); ++i) RetireComponent(*o._components[i]);
     for (size_t i = 0; i < o._children.size(); ++i) RetireTree(*o._children[i]);
-    for (auto& s : _subsystems) s->OnObjectRemoved(o);
+    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnObjectRemoved(o);
 }
 
 std::unique_ptr<SceneObject> World::Detach(SceneObject& o) {
@@ -346,7 +346,9 @@ void World::RunFixedStep() {
     step.time = _fixedTime;
     RunPendingStarts();
     RunHookList(_physicsList, Component::kPhysicsBit, [&step](Component& c) { c.OnPhysicsStep(step); });
-    for (auto& s : _subsystems) s->OnFixedStep(step);
+    // By index: a subsystem made on first use inside a hook (the tween runner, from a contact report)
+    // grows the list while it is walked.
+    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnFixedStep(step);
     _fixedTime += kFixedStep;
 }
 
@@ -358,7 +360,7 @@ void World::Tick(float unscaledDelta) {
     _time.unscaledTime += delta;
     _time.time += _time.delta;
 
-    for (auto& s : _subsystems) s->OnFrameStart(_time);
+    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnFrameStart(_time);
 
     _accumulator += _time.delta;
     int steps = 0;
@@ -376,10 +378,10 @@ void World::Tick(float unscaledDelta) {
     RunDelayedCalls();
     if (_tweenRunner) _tweenRunner(_time);
     RunHookList(_afterFrameList, Component::kAfterFrameBit, [this](Component& c) { c.OnAfterFrame(_time); });
-    for (auto& s : _subsystems) s->OnBeforeRender(_time);
-    for (auto& s : _subsystems) s->OnRender(_time);
+    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnBeforeRender(_time);
+    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnRender(_time);
     RunSequences(SequenceState::Wait::EndOfFrame);
-    for (auto& s : _subsystems) s->OnEndOfFrame(_time);
+    for (size_t i = 0; i < _subsystems.size(); ++i) _subsystems[i]->OnEndOfFrame(_time);
     RemoveDestroyed();
     if (!_pendingScene.empty()) {
         std::string scene = std::move(_pendingScene);
