@@ -41,6 +41,7 @@ void Button::SetPressed(bool pressed) {
 
 void Button::RefreshLook() {
     if (_pressed && !interactable) _pressed = false;
+    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();  // the image may come after the button
     if (Graphic* target = targetGraphic.Get())
         target->SetStateTint(!interactable ? disabledTint : _pressed ? pressedTint : glm::vec4(1.0f));
     if (auto* rt = GetComponent<RectTransform>()) rt->SetDrawScale(_pressed ? pressedScale : 1.0f);

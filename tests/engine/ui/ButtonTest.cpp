@@ -141,6 +141,14 @@ TEST_F(ButtonClicks, HeldButtonShowsItsPressedLookOnlyWhileHeld) {
     EXPECT_EQ(image->StateTint(), glm::vec4(1.0f));
     EXPECT_FLOAT_EQ(rect->DrawScale(), 1.0f);
     EXPECT_EQ(image->color, glm::vec4(1.0f)) << "the game's colour is left alone";
+
+    // A face added after the button still shows the look.
+    SceneObject& late =
+        MakeWidget(*button->sceneObject().Parent(), "late", {0, 0}, {0, 400}, {200, 100}, {0, 0});
+    auto& lateButton = late.AddComponent<Button>();
+    auto& lateFace = late.AddComponent<Image>();
+    Press({50, 225});
+    EXPECT_EQ(lateFace.StateTint(), lateButton.pressedTint);
 }
 
 TEST_F(ButtonClicks, AButtonStaysSelectedUntilTheEndOfTheFrameOfAPressElsewhere) {
