@@ -24,7 +24,13 @@ State& S() {
 
 std::string AudioSystem::Open(bool dummyDriver) {
     if (S().open) return {};
-    if (dummyDriver) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (dummyDriver) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    } else {
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+#endif
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("no audio device: ") + SDL_GetError();
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         std::string error = std::string("the mixer could not start: ") + Mix_GetError();

@@ -37,7 +37,15 @@ SDL_GLContext TryContext(SDL_Window* window, bool gles) {
 
 GlWindow::CreateResult GlWindow::Create(const Options& options) {
     CreateResult result;
-    if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Headless always means the offscreen driver, even when SDL_VIDEODRIVER says otherwise; a windowed
+    // run goes back to SDL's own choice (the variable, else the first driver that works).
+    if (options.headless) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    } else {
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+#endif
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         result.error = std::string("no video device (") + SDL_GetError() + ")" +
                        (options.headless ? "" : "; on a machine without a display, run with --headless");

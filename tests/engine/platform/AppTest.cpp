@@ -109,6 +109,18 @@ TEST_F(AppTest, UnknownFirstSceneIsAReadableStartError) {
     app->Shutdown();
 }
 
+TEST_F(AppTest, MissingGlIsAReadableErrorNotACrash) {
+    // SDL's dummy video driver has no GL at all, like a machine without a usable driver.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    options.headless = false;
+    auto app = Make();
+    std::string error = app->Start();
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_NE(error.find("OpenGL"), std::string::npos) << error;
+    EXPECT_FALSE(app->RunOneFrame());
+    app->Shutdown();
+}
+
 TEST_F(AppTest, SeedAndOptionsReachTheGame) {
     options.seed = 1234;
     options.hasSeed = true;
