@@ -46,9 +46,14 @@ void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_
     const ImU32 outline = ToImColor({glm::vec3(style.outlineColor), style.outlineColor.a * alpha});
     const ImU32 shadow = ToImColor({glm::vec3(style.shadowColor), style.shadowColor.a * alpha});
     const float o = style.outlinePixels;
-    // Eight offset copies make a cheap outline; at the sizes labels use it reads as a solid rim.
-    static constexpr float kRing[8][2] = {{-1, 0},        {1, 0},        {0, -1},       {0, 1},
-                                          {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
+    // Offset copies around a circle make a cheap outline: eight read as a solid rim up to about 2 pixels,
+    // wider rims need sixteen or their diagonals show gaps.
+    const int ringCount = o > 2.0f ? 16 : 8;
+    ImVec2 ring[16];
+    for (int i = 0; i < ringCount; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(ringCount);
+        ring[i] = ImVec2(std::cos(angle) * o, std::sin(angle) * o);
+    }
     for (const Line& line : lines) {
         const float x = rect.min.x + (room - line.width * shrink) * style.alignX;
         const ImVec2 at(std::round(x), std::round(y));
@@ -56,8 +61,8 @@ void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_
             list.AddText(&font, size, ImVec2(at.x + style.shadowPixels.x, at.y + style.shadowPixels.y),
                          shadow, line.begin, line.end);
         if (o > 0.0f)
-            for (const auto& d : kRing)
-                list.AddText(&font, size, ImVec2(at.x + d[0] * o, at.y + d[1] * o), outline, line.begin,
+            for (int i = 0; i < ringCount; ++i)
+                list.AddText(&font, size, ImVec2(at.x + ring[i].x, at.y + ring[i].y), outline, line.begin,
                              line.end);
         list.AddText(&font, size, at, main, line.begin, line.end);
         y += size;
