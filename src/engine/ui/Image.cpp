@@ -7,21 +7,15 @@ namespace engine::ui {
 UiRect Image::FilledRect(const UiRect& rect) const {
     const float amount = std::clamp(fillAmount, 0.0f, 1.0f);
     const glm::vec2 size = rect.Size();
+    const int axis =
+        fillDirection == FillDirection::LeftToRight || fillDirection == FillDirection::RightToLeft ? 0 : 1;
+    const bool fromStart =
+        fillDirection == FillDirection::LeftToRight || fillDirection == FillDirection::TopToBottom;
     UiRect r = rect;
-    switch (fillDirection) {
-        case FillDirection::LeftToRight:
-            r.max.x = rect.min.x + size.x * amount;
-            break;
-        case FillDirection::RightToLeft:
-            r.min.x = rect.max.x - size.x * amount;
-            break;
-        case FillDirection::TopToBottom:
-            r.max.y = rect.min.y + size.y * amount;
-            break;
-        case FillDirection::BottomToTop:
-            r.min.y = rect.max.y - size.y * amount;
-            break;
-    }
+    if (fromStart)
+        r.max[axis] = rect.min[axis] + size[axis] * amount;
+    else
+        r.min[axis] = rect.max[axis] - size[axis] * amount;
     return r;
 }
 

@@ -62,12 +62,7 @@ protected:
     int vertices = 0;
 };
 
-void ExpectRect(const UiRect& actual, const UiRect& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.min.x, expected.min.x, tolerance);
-    EXPECT_NEAR(actual.min.y, expected.min.y, tolerance);
-    EXPECT_NEAR(actual.max.x, expected.max.x, tolerance);
-    EXPECT_NEAR(actual.max.y, expected.max.y, tolerance);
-}
+using uitest::ExpectRect;
 
 TEST_F(Drawn, ImagesAreDrawnOverTheirFilledPartAndSqueezedWhileHeld) {
     SceneObject& bar = MakeWidget(MakeCanvas(), "bar", {0, 0}, {100, 100}, {200, 100}, {0, 0});
@@ -174,8 +169,8 @@ TEST_F(Drawn, WorldSpaceCanvasesSitAtTheirProjectedPositionAndNeverCatchThePoint
 
     // Centre (1, 2) → pixels (320, 380); 0.01 units per canvas unit → 0.5 px per unit → 100 × 50 pixels.
     EXPECT_NEAR(canvas.ScaleFactor(), 0.5f, 1e-4f);
-    ExpectRect(label.GetComponent<RectTransform>()->ScreenRect(), {{270, 355}, {370, 405}}, 1e-2f);
-    ExpectRect(DrawnBounds([&] { ui.Draw(); }), {{270, 355}, {370, 405}}, 1e-2f);
+    ExpectRect(label.GetComponent<RectTransform>()->ScreenRect(), {{270, 355}, {370, 405}}, "", 1e-2f);
+    ExpectRect(DrawnBounds([&] { ui.Draw(); }), {{270, 355}, {370, 405}}, "", 1e-2f);
     EXPECT_EQ(ui.Raycast({320, 380}), nullptr);
 
     // A perspective camera looking down +z from z = -10: a label behind it is not drawn.

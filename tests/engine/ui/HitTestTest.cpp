@@ -115,9 +115,7 @@ TEST_F(HitTest, AnchorsFollowTheScreenShapeWhileSizesFollowTheCanvasScale) {
     for (const Case& c : cases) EXPECT_EQ(HitName(c.screen), c.expected) << c.screen.x << ", " << c.screen.y;
 
     auto* corner = world.FindObject("corner")->GetComponent<RectTransform>();
-    const UiRect r = corner->ScreenRect();
-    EXPECT_NEAR(r.min.x, 900.0f, 1e-3f);
-    EXPECT_NEAR(r.max.y, 105.0f, 1e-3f);
+    uitest::ExpectRect(corner->ScreenRect(), {{900, 30}, {1050, 105}});
 }
 
 TEST_F(HitTest, PartlyFilledImagesCatchOnlyTheirFilledPart) {
@@ -151,11 +149,7 @@ TEST(ImageFill, ShowsTheFilledShareFromTheChosenSide) {
         Image image;
         image.fillDirection = c.direction;
         image.fillAmount = c.amount;
-        const UiRect r = image.FilledRect(full);
-        EXPECT_NEAR(r.min.x, c.expected.min.x, 1e-4f);
-        EXPECT_NEAR(r.min.y, c.expected.min.y, 1e-4f);
-        EXPECT_NEAR(r.max.x, c.expected.max.x, 1e-4f);
-        EXPECT_NEAR(r.max.y, c.expected.max.y, 1e-4f);
+        uitest::ExpectRect(image.FilledRect(full), c.expected, "fill " + std::to_string(c.amount));
     }
 }
 

@@ -13,12 +13,7 @@ using engine::ui::ChildAlignment;
 using engine::ui::RectTransform;
 using engine::ui::UiRect;
 
-void ExpectRect(const UiRect& actual, const UiRect& expected, const std::string& what) {
-    EXPECT_NEAR(actual.min.x, expected.min.x, 1e-3f) << what;
-    EXPECT_NEAR(actual.min.y, expected.min.y, 1e-3f) << what;
-    EXPECT_NEAR(actual.max.x, expected.max.x, 1e-3f) << what;
-    EXPECT_NEAR(actual.max.y, expected.max.y, 1e-3f) << what;
-}
+using uitest::ExpectRect;
 
 // A 600×800 content area at the canvas's top-left, and children of the given sizes under it.
 class LayoutGroups : public uitest::UiFixture {

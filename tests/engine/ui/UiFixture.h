@@ -13,6 +13,14 @@ namespace uitest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+inline void ExpectRect(const engine::ui::UiRect& actual, const engine::ui::UiRect& expected,
+                       const std::string& what = "", float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.min.x, expected.min.x, tolerance) << what;
+    EXPECT_NEAR(actual.min.y, expected.min.y, tolerance) << what;
+    EXPECT_NEAR(actual.max.x, expected.max.x, tolerance) << what;
+    EXPECT_NEAR(actual.max.y, expected.max.y, tolerance) << what;
+}
+
 // A world with input and the interface system on a 540×960 window: half the 1080×1920 reference, so one
 // window pixel is two canvas units whatever the match setting.
 class UiFixture : public ::testing::Test {
