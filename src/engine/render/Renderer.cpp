@@ -46,6 +46,11 @@ struct GpuMesh {
     uint32_t version = 0;
 };
 
+struct TextureEntry {
+    GLuint id = 0;  // 0: could not be loaded
+    glm::vec2 size{0.0f};
+};
+
 struct DrawItem {
     const MeshRenderer* renderer;
     const Material* material;
@@ -110,7 +115,7 @@ struct Renderer::Impl {
     GLuint program = 0;
     std::map<std::string, GLint> uniforms;
     std::map<const Mesh*, GpuMesh> meshes;
-    std::map<std::string, GLuint> textures;  // by content path; 0 = could not load
+    std::map<std::string, TextureEntry> textures;  // by content path
     GLuint dynamicVao = 0, dynamicVbo = 0;
     GLuint backdropVao = 0, backdropVbo = 0;
 
@@ -211,29 +216,28 @@ struct Renderer::Impl {
         }
     }
 
-    GLuint Texture(const std::string& path, glm::vec2* size = nullptr) {
+    // Loaded once per content path; a picture that cannot be loaded is remembered as 0 and logged once.
+    const TextureEntry& Texture(const std::string& path) {
         auto it = textures.find(path);
-        if (it != textures.end() && !size) return it->second;
+        if (it != textures.end()) return it->second;
+        TextureEntry entry;
         std::string file = ContentPath(path);
         int w = 0, h = 0, channels = 0;
         stbi_uc* pixels = file.empty() ? nullptr : stbi_load(file.c_str(), &w, &h, &channels, 4);
-        GLuint id = 0;
         if (!pixels) {
             LogWarning() << "Texture " << path << ": " << (file.empty() ? "not inside the content folder" : stbi_failure_reason())
                          << "; drawn without it";
         } else {
-            glGenTextures(1, &id);
-            glBindTexture(GL_TEXTURE_2D, id);
+            glGenTextures(1, &entry.id);
+            glBindTexture(GL_TEXTURE_2D, entry.id);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
             glGenerateMipmap(GL_TEXTURE_2D);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             stbi_image_free(pixels);
+            entry.size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
         }
-        if (it != textures.end() && it->second) glDeleteTextures(1, &it->second);
-        textures[path] = id;
-        if (size) *size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
-        return id;
+        return textures[path] = entry;
     }
 
     void Gather(const Camera& camera) {
@@ -316,7 +320,7 @@ struct Renderer::Impl {
         glUniform4fv(U("uColor"), 1, glm::value_ptr(m.GetColor(Material::kBaseColor)));
         glUniform1f(U("uSmoothness"), m.GetFloat("smoothness", m.Shader() == ShaderKind::Glass ? 0.9f : 0.35f));
         glUniform1f(U("uRim"), m.GetFloat("rim", 0.35f));
-        GLuint tex = m.Texture().empty() ? 0 : Texture(m.Texture());
+        GLuint tex = m.Texture().empty() ? 0 : Texture(m.Texture()).id;
         glUniform1i(U("uUseTexture"), tex != 0);
         if (tex) {
             glActiveTexture(GL_TEXTURE0);
@@ -432,19 +436,8 @@ struct Renderer::Impl {
 
     void InstallTextureSource(UiSystem& ui) {
         ui.SetTextureSource([this](const std::string& path) {
-            glm::vec2 size{0.0f};
-            GLuint id = textures.count(path) ? textures[path] : 0;
-            if (!id) id = Texture(path, &size);
-            else {
-                GLint w = 0, h = 0;
-                glBindTexture(GL_TEXTURE_2D, id);
-#ifndef __EMSCRIPTEN__
-                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-#endif
-                size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
-            }
-            return UiTexture{static_cast<uintptr_t>(id), size};
+            const TextureEntry& entry = Texture(path);
+            return UiTexture{static_cast<uintptr_t>(entry.id), entry.size};
         });
         textureSourceInstalled = true;
     }
@@ -494,7 +487,7 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &entry.second.ibo);
     }
     for (auto& entry : _impl->textures)
-        if (entry.second) glDeleteTextures(1, &entry.second);
+        if (entry.second.id) glDeleteTextures(1, &entry.second.id);
     glDeleteVertexArrays(1, &_impl->dynamicVao);
     glDeleteBuffers(1, &_impl->dynamicVbo);
     glDeleteVertexArrays(1, &_impl->backdropVao);
@@ -599,7 +592,5 @@ void Renderer::OnRender(const FrameTime& time) {
         s.TakeScreenshots(*this);
     }
 }
-
-void Renderer::OnObjectRemoved(SceneObject&) {}
 
 }  // namespace engine

@@ -56,7 +56,6 @@ public:
     glm::u8vec4 ReadPixel(int x, int y) const;
 
     void OnRender(const FrameTime& time) override;
-    void OnObjectRemoved(SceneObject& object) override;
 
 private:
     struct Impl;

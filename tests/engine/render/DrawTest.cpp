@@ -8,6 +8,7 @@
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/UiSystem.h"
 
 using engine::Material;
 using namespace rendertest;
@@ -222,6 +223,7 @@ protected:
     }
 };
 
+// The renderer owns the ImGui context and loads the game's font as its default.
 class DrawWithInterfaceTest : public RenderFixture {
 protected:
     DrawWithInterfaceTest() { useImGui = true; }
@@ -234,6 +236,28 @@ TEST_F(DrawWithInterfaceTest, InterfaceIsDrawnOverTheScene) {
     EXPECT_TRUE(panel.hadContext);
     EXPECT_TRUE(Near(Centre(), Bytes(kGreen)));
     EXPECT_FLOAT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(kSize));
+}
+
+TEST_F(DrawWithInterfaceTest, GameFontIsTheDefaultAtFortyEightPixels) {
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    ASSERT_NE(font, nullptr);
+    EXPECT_FLOAT_EQ(font->FontSize, 48.0f);
+    EXPECT_NE(std::string(font->ConfigData->Name).find("DejaVuSans-Bold"), std::string::npos) << font->ConfigData->Name;
+}
+
+TEST_F(DrawWithInterfaceTest, InterfacePicturesBecomeTexturesWithTheirSize) {
+    testing_support::TempDir dir;
+    const std::string picture = (dir / "icon.png").string();
+    ASSERT_EQ(engine::WritePng(picture, 4, 2, std::vector<uint8_t>(4 * 2 * 4, 255)), "");
+    engine::UiSystem& ui = engine::UiSystem::Of(*world);
+    Frame();  // the renderer hands the interface its picture loader while drawing
+    engine::UiTexture texture = ui.TextureFor(picture);
+    EXPECT_NE(texture.id, 0u);
+    EXPECT_EQ(texture.size, glm::vec2(4, 2));
+
+    engine::LogCapture log;
+    EXPECT_EQ(ui.TextureFor((dir / "missing.png").string()).id, 0u);
+    EXPECT_TRUE(log.Contains("missing.png"));
 }
 
 }  // namespace
