@@ -211,8 +211,14 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
     const DollSkinView skinView = out.skinView;
     // Built once per template and shared by its clones: the mesh only depends on the rest pose.
     const std::vector<glm::mat4> rest = RestPose();
+    // Drawn limbs run a little past their colliders, so elbows and knees read as joined.
     std::vector<looks::Shape> shapes;
-    for (const PartSpec& spec : Parts()) shapes.push_back(spec.shape);
+    for (const PartSpec& spec : Parts()) {
+        looks::Shape drawn = spec.shape;
+        if (drawn.kind == looks::ShapeKind::CapsuleX || drawn.kind == looks::ShapeKind::CapsuleY)
+            drawn.size.y += drawn.size.y > 2.0f * drawn.size.x + 1e-4f ? 0.1f * looks::kUnit : 0.0f;
+        shapes.push_back(drawn);
+    }
     const std::shared_ptr<engine::Mesh> bodyMesh = looks::SkinnedBody(shapes, rest);
     out.recipe = engine::Template("Doll" + std::to_string(skin.index), [skin, skinView, rest, bodyMesh](
                                                                           engine::SceneObject& root) {

@@ -1,12 +1,12 @@
 #include "dolls/DollCatalogue.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/ContentPath.h"
 
 namespace dolljar {
 namespace {
@@ -224,8 +224,7 @@ DollCatalogue LoadDollCatalogue(const std::string& folder) {
 
 const DollCatalogue& ShippedDollCatalogue() {
     static const DollCatalogue catalogue = [] {
-        const char* root = std::getenv("DOLLJAR_CONTENT");
-        DollCatalogue c = LoadDollCatalogue(std::string(root ? root : "content") + "/dolls");
+        DollCatalogue c = LoadDollCatalogue(engine::ContentPath("dolls"));
         if (!c.Ok()) engine::LogError() << "doll catalogue: " << c.error;
         return c;
     }();

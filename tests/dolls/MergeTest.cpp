@@ -75,9 +75,11 @@ TEST(Merge, TheFirstDollsMergeTimeSetsWhenTheNewDollComes) {
 TEST(Merge, AGrowingDollMergesAndItsSuccessorGrowsAtTheNewMidpoint) {
     Rig rig({.gravity = false});
     Reported reported;
-    Doll& growing = rig.MakeDoll(3, {0, 5, 0}, true);
-    Doll& dropped = rig.DroppedDoll(3, {1, 5, 0});
+    Doll& growing = rig.MakeDoll(3, {-3, 5, 0}, true);
+    Doll& dropped = rig.DroppedDoll(3, {3, 5, 0});
+    engine::Handle<Doll> stillThere(&growing);
     rig.Seconds(0.3f);
+    ASSERT_TRUE(stillThere) << "too close: they touched by themselves";
     ASSERT_LT(growing.transform().LocalScale().x, 1.0f);
     Touch(PartOf(growing, PartType::Leg), PartOf(dropped, PartType::Leg));
     rig.Seconds(0.15f);

@@ -17,7 +17,7 @@ class Text;
 // The doll's shapes and the skin's decorations, shared by the doll builder and the skin pictures.
 namespace dolljar::looks {
 
-constexpr float kUnit = 0.7f;  // a level-0 doll stands about 1.45 units tall
+constexpr float kUnit = 1.1f;  // a level-0 doll stands about 2.3 units tall
 constexpr float kHeadRadius = 0.3f * kUnit;
 constexpr float kArmRadius = 0.085f * kUnit;
 constexpr float kLegRadius = 0.1f * kUnit;

@@ -1,0 +1,94 @@
+#include "throwing/MergeChainScene.h"
+
+#include "dolls/Doll.h"
+#include "dolls/DollBuilder.h"
+#include "dolls/DollCatalogue.h"
+#include "dolls/DollsManager.h"
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/GameManager.h"
+#include "throwing/Colba.h"
+#include "throwing/JarBuilder.h"
+
+namespace dolljar {
+namespace {
+
+// Drops the next doll of the chain: the level of the newest doll in the jar, just above it.
+class MergeChainDirector : public engine::Component {
+public:
+    float interval = 1.1f;  // seconds between drops, 0.5–3
+
+protected:
+    void OnFirstEnabled() override {
+        _merges = GameManager::onDollMerge.Subscribe([this](Doll& partner) {
+            // Shown as a score level would, so the sandbox shows the floating numbers too.
+            if (DollsManager* catalogue = DollsManager::dollsManagerCls.Get())
+                partner.GiveMergeReward(catalogue->GetDollScorePoints(partner.GetLevel()));
+        });
+    }
+    void OnFrame(const engine::FrameTime& time) override {
+        _clock += time.delta;
+        if (_clock < interval) return;
+        _clock = 0.0f;
+        DollsManager* catalogue = DollsManager::dollsManagerCls.Get();
+        if (!catalogue) return;
+        Doll* newest = Newest(*catalogue);
+        const int top = catalogue->GetDollsLevels() - 1;
+        if (newest && newest->GetLevel() >= top) return;  // the chain is complete
+        const int level = newest ? newest->GetLevel() : 0;
+        const float x = newest ? glm::clamp(newest->GetPosition().x, -2.5f, 2.5f) : 0.0f;
+        Doll* doll = catalogue->InstantiateDoll(level, {x, 14.5f, 0.0f}, false);
+        if (doll) doll->OnDrop();
+    }
+
+private:
+    static Doll* Newest(DollsManager& catalogue) {
+        engine::SceneObject* holder = catalogue.sceneObject().FindDescendant("DollsHolder");
+        if (!holder || holder->Children().empty()) return nullptr;
+        Doll* best = nullptr;
+        for (const auto& child : holder->Children())
+            if (Doll* d = child->GetComponent<Doll>(); d && !child->IsPendingDestroy() && (!best || d->GetLevel() > best->GetLevel()))
+                best = d;
+        return best;
+    }
+
+    engine::Subscription _merges;
+    float _clock = 0.0f;
+};
+
+}  // namespace
+
+void BuildMergeChainScene(engine::World& world) {
+    const JarCameraPose pose = FrameJar();
+    engine::SceneObject& cam = world.CreateObject("MainCamera");
+    cam.transform().SetPosition(pose.position);
+    cam.transform().LookAt(pose.target);
+    cam.AddComponent<engine::Camera>().fieldOfView = pose.verticalFov;
+    world.CreateObject("Sun").transform().SetEulerAngles({40.0f, 35.0f, 0.0f});
+    world.FindObject("Sun")->AddComponent<engine::Light>();
+    engine::SceneObject& backdrop = world.CreateObject("Backdrop");
+    backdrop.transform().SetPosition({0.0f, 9.0f, 30.0f});
+    backdrop.AddComponent<engine::MeshRenderer>(
+        engine::Mesh::Quad({90.0f, 120.0f}),
+        engine::Material::Backdrop({0.98f, 0.86f, 0.92f, 1.0f}, {0.72f, 0.82f, 1.0f, 1.0f}));
+
+    engine::SceneObject& root = world.CreateObject("MergeChain");
+    const JarParts jar = BuildJar(root);
+    jar.colba->DrawLimitLine();
+    const DollCatalogue& catalogue = ShippedDollCatalogue();
+    if (!catalogue.Ok()) {
+        engine::LogError() << "MergeChain: " << catalogue.error;
+        return;
+    }
+    DollBuilder::BuildDollsManager(root, catalogue).Initialize();
+    root.AddComponent<MergeChainDirector>();
+}
+
+}  // namespace dolljar
