@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "game/GameScenes.h"
+#include "throwing/MergeChainScene.h"
 #include "tools/DeveloperTools.h"
 
 namespace dolljar {
@@ -20,6 +21,7 @@ void RegisterScenes(engine::World& world) {
         std::exit(1);
     }
     RegisterGameScenes(world);  // "Loader" and "Main"
+    world.RegisterScene("MergeChain", BuildMergeChainScene);  // dolls dropped so they merge up the levels
     RegisterUiDemoScene(world);                   // interface widgets, with the developer tools
 }
 
