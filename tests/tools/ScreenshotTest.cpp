@@ -39,6 +39,7 @@ protected:
     Screenshot& tool = world.CreateObject("tools").AddComponent<Screenshot>();
     std::vector<std::string> captured;
     int second = 7;
+    engine::LogCapture log;  // the capture lines are expected
 
     ScreenshotKeys() {
         input.SetScreenSize({1080, 1920});
@@ -69,7 +70,6 @@ TEST_F(ScreenshotKeys, ZPausesThenResumesThroughTheTimeScale) {
 }
 
 TEST_F(ScreenshotKeys, ReturnRaisesTheCounterFirstAndLogsTheName) {
-    engine::LogCapture log;
     Press(Key::Return);
     EXPECT_EQ(tool.counter, 2);
     ASSERT_EQ(captured, std::vector<std::string>{"Screen2_1080x1920_7.png"});
