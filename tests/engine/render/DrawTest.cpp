@@ -179,6 +179,34 @@ TEST_F(DrawTest, SkinnedMeshFollowsItsBoneNotItsOwnTransform) {
     EXPECT_TRUE(Near(Pixel(52, 32), {0, 0, 0, 255}));
 }
 
+TEST_F(DrawTest, SkinWeightsBlendBetweenBones) {
+    auto mesh = engine::Mesh::Box();
+    mesh->boneIndices.assign(mesh->positions.size(), glm::uvec4(0, 1, 0, 0));
+    mesh->boneWeights.assign(mesh->positions.size(), glm::vec4(0.5f, 0.5f, 0, 0));
+    engine::SceneObject& a = world->CreateObject("a");
+    engine::SceneObject& b = world->CreateObject("b");
+    a.transform().SetPosition({-1.6f, 0, 5});
+    b.transform().SetPosition({1.6f, 0, 5});
+    engine::SceneObject& body = world->CreateObject("body");
+    body.transform().SetPosition({0, 0, 5});
+    auto& skinned = body.AddComponent<engine::SkinnedMeshRenderer>();
+    skinned.SetMesh(mesh);
+    skinned.SetSharedMaterial(Material::Unlit(kRed));
+    skinned.bones = {&a, &b};
+    skinned.bindPoses = {glm::mat4(1.0f), glm::mat4(1.0f)};
+    Frame();
+    EXPECT_TRUE(Near(Centre(), Bytes(kRed))) << "half of each bone puts the box midway";
+    EXPECT_TRUE(Near(Pixel(52, 32), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(12, 32), {0, 0, 0, 255}));
+
+    // A bone that is gone leaves its share at the renderer's own place: halfway between bone a (x -1.6)
+    // and the renderer (x 0), the box is centred at x -0.8, left of the screen centre.
+    world->DestroyImmediate(b);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(23, 32), Bytes(kRed)));
+    EXPECT_TRUE(Near(Pixel(40, 32), {0, 0, 0, 255}));
+}
+
 TEST_F(DrawTest, ScreenshotIsWrittenAfterTheFrameWithItsPixels) {
     testing_support::TempDir dir;
     AddBox({0, 0, 5}, Material::Unlit(kRed));
