@@ -6,6 +6,7 @@ namespace physics_test {
 namespace {
 
 using engine::SceneObject;
+using engine::World;
 
 class Filter : public PhysicsTest {
 protected:
@@ -97,18 +98,38 @@ TEST_F(Filter, IgnoredPairsNeverTouchWhileOthersStillDo) {
     EXPECT_NEAR(solid.Position().y, 0.25f, 0.05f);
 }
 
-// A body with a compound (two colliders) keeps touching through the collider that is not ignored.
-TEST_F(Filter, IgnoringOneColliderOfACompoundLeavesTheOther) {
-    SceneObject& floor = Floor();
-    SceneObject& body = Object("body", glm::vec3(0, 1.0f, 0));
-    body.AddComponent<engine::Rigidbody>();
-    SceneObject& a = Object("a", glm::vec3(-0.5f, 1.0f, 0), &body.transform());
-    SceneObject& b = Object("b", glm::vec3(0.5f, 1.0f, 0), &body.transform());
-    Box(a, glm::vec3(0.4f));
-    Box(b, glm::vec3(0.4f));
-    physics.IgnoreCollision(*a.GetComponent<engine::Collider>(), *floor.GetComponent<engine::Collider>());
-    Steps(60);
-    EXPECT_GT(body.transform().Position().y, -0.1f);  // held up by the other box
+// A body with two colliders: the one ignored (or on a layer that does not meet the floor's) sinks
+// through the floor while the other holds the body up.
+TEST_F(Filter, CompoundCollidersAreFilteredOneByOne) {
+    for (bool byLayer : {false, true}) {
+        World w;
+        engine::PhysicsWorld& p = engine::PhysicsWorld::Of(w);
+        SceneObject& floor = w.CreateObject("floor");
+        floor.transform().SetPosition(glm::vec3(0, -0.5f, 0));
+        auto& floorBox = floor.AddComponent<engine::BoxCollider>();
+        floorBox.SetSize(glm::vec3(20, 1, 20));
+        auto& floorLog = floor.AddComponent<ReportLog>();
+        SceneObject& body = w.CreateObject("body");
+        body.transform().SetPosition(glm::vec3(0, 0.5f, 0));
+        body.AddComponent<engine::Rigidbody>();
+        SceneObject& a = w.CreateObject("a", &body.transform());
+        SceneObject& b = w.CreateObject("b", &body.transform());
+        a.transform().SetPosition(glm::vec3(-0.5f, 0.5f, 0));
+        b.transform().SetPosition(glm::vec3(0.5f, 0.5f, 0));
+        auto& aBox = a.AddComponent<engine::BoxCollider>();
+        aBox.SetSize(glm::vec3(0.4f));
+        b.AddComponent<engine::BoxCollider>().SetSize(glm::vec3(0.4f));
+        if (byLayer) {
+            a.SetLayer(6);
+            p.SetLayerCollision(6, 0, false);
+        } else {
+            p.IgnoreCollision(aBox, floorBox);
+        }
+        for (int i = 0; i < 100; ++i) w.Tick(World::kFixedStep);
+        EXPECT_GT(b.transform().Position().y, 0.1f) << (byLayer ? "layer" : "ignore");
+        EXPECT_LT(a.transform().Position().y, b.transform().Position().y - 0.2f) << (byLayer ? "layer" : "ignore");
+        for (const ReportLog::Entry& e : floorLog.entries) EXPECT_NE(e.otherCollider, &aBox);
+    }
 }
 
 }  // namespace

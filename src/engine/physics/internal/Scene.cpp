@@ -1,5 +1,7 @@
 #include "engine/physics/internal/Scene.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
@@ -32,6 +34,32 @@ constexpr float kAngularSleep = 0.5f;  // radians per second
 // The larger bounciness of the two wins, so a bouncy obstacle bounces a doll with none.
 btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     return std::max(a->getRestitution(), b->getRestitution());
+}
+
+// Bodies with several colliders meet child by child: the layer matrix and ignored pairs apply to each
+// pair of colliders, not only to the two bodies (shapes carry their collider slot).
+bool ChildPairTouches(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* ca = static_cast<const ColliderSlot*>(a->getUserPointer());
+    const auto* cb = static_cast<const ColliderSlot*>(b->getUserPointer());
+    return !ca || !cb || ca->scene->CanTouch(*ca, *cb);
+}
+
+// A body whose colliders carry different materials gets them point by point (Bullet keeps one per body).
+const PhysicsMaterial* MaterialOf(const btCollisionObjectWrapper* w) {
+    const auto* c = static_cast<const ColliderSlot*>(w->getCollisionShape()->getUserPointer());
+    return c ? &c->collider->EffectiveMaterial() : nullptr;
+}
+bool MaterialPerCollider(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                         const btCollisionObjectWrapper* w1, int, int) {
+    const PhysicsMaterial* m0 = MaterialOf(w0);
+    const PhysicsMaterial* m1 = MaterialOf(w1);
+    const btScalar f0 = m0 ? m0->friction : w0->getCollisionObject()->getFriction();
+    const btScalar f1 = m1 ? m1->friction : w1->getCollisionObject()->getFriction();
+    const btScalar r0 = m0 ? m0->bounciness : w0->getCollisionObject()->getRestitution();
+    const btScalar r1 = m1 ? m1->bounciness : w1->getCollisionObject()->getRestitution();
+    cp.m_combinedFriction = std::max(f0, btScalar(0)) * std::max(f1, btScalar(0));
+    cp.m_combinedRestitution = std::clamp(std::max(r0, r1), btScalar(0), btScalar(1));
+    return true;
 }
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -124,6 +152,9 @@ Scene::Scene(World& world) : _world(world) {
     _filter = std::make_unique<PairFilter>(*this);
     _dynamics->getPairCache()->setOverlapFilterCallback(_filter.get());
     gCalculateCombinedRestitutionCallback = &CombinedRestitution;
+    gCompoundChildShapePairCallback = &ChildPairTouches;
+    gCompoundCompoundChildShapePairCallback = &ChildPairTouches;
+    gContactAddedCallback = &MaterialPerCollider;
     for (uint32_t& row : _layerMatrix) row = 0xFFFFFFFFu;
     _pairs.reserve(1024);
     _newPairs.reserve(1024);
@@ -259,6 +290,7 @@ void Scene::AddCollider(Collider& collider) {
     if (collider._slot) return;
     auto slot = std::make_unique<ColliderSlot>();
     slot->collider = &collider;
+    slot->scene = this;
     slot->id = _nextColliderId++;
     slot->layer = collider.sceneObject().Layer();
     collider._slot = slot.get();
@@ -369,7 +401,8 @@ void Scene::ApplyBodySettings(BodySlot& slot) {
     const bool wasInWorld = slot.inWorld;
     RemoveFromWorld(slot);  // flags and mass decide how Bullet files the body
     int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                           btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     bool allTriggers = !slot.colliders.empty();
     slot.hasTrigger = false;
     for (const ColliderSlot* c : slot.colliders) {
@@ -381,6 +414,13 @@ void Scene::ApplyBodySettings(BodySlot& slot) {
         const PhysicsMaterial& material = slot.colliders[0]->collider->EffectiveMaterial();
         rb.setFriction(std::max(material.friction, 0.0f));
         rb.setRestitution(std::clamp(material.bounciness, 0.0f, 1.0f));
+        for (const ColliderSlot* c : slot.colliders) {
+            const PhysicsMaterial& other = c->collider->EffectiveMaterial();
+            if (other.friction != material.friction || other.bounciness != material.bounciness) {
+                flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+                break;
+            }
+        }
     }
 
     const Rigidbody* body = slot.body;

@@ -44,6 +44,7 @@ struct BodySlot;
 
 struct ColliderSlot {
     Collider* collider = nullptr;
+    const Scene* scene = nullptr;
     uint32_t id = 0;          // never reused, so pair keys stay unique
     BodySlot* owner = nullptr;
     int childIndex = -1;      // in the owner's compound; -1 when the owner uses the shape directly
