@@ -9,7 +9,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/LocalAdNetwork.h"
 #include "services/MainThreadDispatcher.h"
-#include "services/ServiceHooks.h"
+#include "services/internal/GameState.h"
 
 namespace dolljar {
 
@@ -31,16 +31,6 @@ AnalyticsManager* Analytics() {
     if (!AnalyticsManager::instance)
         engine::LogWarning() << "AdsManager: no AnalyticsManager is live; the ad event is not reported";
     return AnalyticsManager::instance.Get();
-}
-
-// Runs a payout hook of the game; false (and a log line naming the hook) when the game has not set it.
-bool CallHook(const std::function<void()>& hook, const char* name) {
-    if (!hook) {
-        engine::LogWarning() << "AdsManager: ServiceHooks." << name << " is not set; the reward is not paid";
-        return false;
-    }
-    hook();
-    return true;
 }
 
 }  // namespace
@@ -204,27 +194,21 @@ void AdsManager::ShowRewardedAd(int placementCode) {
 }
 
 void AdsManager::ReciveReward() {
-    const ServiceHooks& hooks = ServiceHooks::Get();
     switch (placement) {
         case kPlacementSkipLevel: {
-            if (!CallHook(hooks.loadNextLevel, "loadNextLevel")) return;
+            if (!game_state::LoadNextLevel()) return;
             AnalyticsManager* analytics = Analytics();
             if (!analytics) return;
             analytics->SendAdsRewarded("Skip level");
-            if (!hooks.getCurrentLevel) {
-                engine::LogWarning()
-                    << "AdsManager: ServiceHooks.getCurrentLevel is not set; \"Level Skip\" not sent";
-                return;
-            }
-            analytics->SendEvent("Level Skip", {{"Level", static_cast<int64_t>(hooks.getCurrentLevel())}});
+            analytics->SendEvent("Level Skip", {{"Level", static_cast<int64_t>(game_state::StoredLevel())}});
             break;
         }
         case kPlacementLuckyBox:
-            if (!CallHook(hooks.getRandomDoll, "getRandomDoll")) return;
+            if (!game_state::GetRandomDoll()) return;
             if (AnalyticsManager* analytics = Analytics()) analytics->SendAdsRewarded("Lucky Box");
             break;
         case kPlacementShopSkin:
-            if (!CallHook(hooks.getRandomDollShop, "getRandomDollShop")) return;
+            if (!game_state::GetRandomDollShop()) return;
             if (AnalyticsManager* analytics = Analytics()) analytics->SendAdsRewarded("Shop Skin");
             break;
         default:

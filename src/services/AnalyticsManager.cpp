@@ -4,7 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "services/JsonLinesAnalytics.h"
-#include "services/ServiceHooks.h"
+#include "services/internal/GameState.h"
 
 namespace dolljar {
 
@@ -48,13 +48,7 @@ void AnalyticsManager::SendEvent(const std::string& name, const AnalyticsParams&
 void AnalyticsManager::OnHideGame(bool isGameShown) { world().SetTimeScale(isGameShown ? 1.0f : 0.0f); }
 
 void AnalyticsManager::SendLevelEvent(ProgressionStatus status) {
-    const auto& getLevel = ServiceHooks::Get().getCurrentLevel;
-    if (!getLevel) {
-        engine::LogWarning()
-            << "AnalyticsManager: ServiceHooks.getCurrentLevel is not set; level event not sent";
-        return;
-    }
-    _service->SendProgression(status, "Level " + std::to_string(getLevel() + 1));
+    _service->SendProgression(status, "Level " + std::to_string(game_state::StoredLevel() + 1));
 }
 
 }  // namespace dolljar

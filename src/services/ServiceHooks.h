@@ -20,7 +20,8 @@ struct HapticRequest {
 };
 
 // What the services need from the game and the app shell. The game root and the app fill these in at
-// start-up; a service that finds its hook empty logs one line and carries on without it.
+// start-up. The three state readers fall back to PlayerData and the preference store when empty; a payout
+// or the URL opener left empty is logged once and skipped.
 struct ServiceHooks {
     // Game (src/game, src/dolls).
     std::function<int()> getCurrentLevel;                       // PlayerData::GetCurrentLevel

@@ -1,7 +1,7 @@
 #include "services/SoundManager.h"
 
 #include "engine/core/SceneObject.h"
-#include "services/ServiceHooks.h"
+#include "services/internal/GameState.h"
 
 namespace dolljar {
 
@@ -19,12 +19,7 @@ void SoundManager::OnDestroyed() {
 }
 
 void SoundManager::PlaySound(const std::string& clip) {
-    const auto& read = ServiceHooks::Get().readPreference;
-    if (!read) {
-        ServiceHooks::ReportMissing("SoundManager", "readPreference", "sound plays as if switched on");
-    } else if (read("SoundsMuted") != 0) {
-        return;
-    }
+    if (game_state::ReadPreference("SoundsMuted") != 0) return;  // any non-zero value mutes
     if (audioSource) audioSource->PlayOneShot(clip);
 }
 

@@ -1,6 +1,7 @@
 #include "services/VibrationManager.h"
 
 #include "engine/platform/Haptics.h"
+#include "services/internal/GameState.h"
 
 namespace dolljar {
 
@@ -13,13 +14,8 @@ void VibrationManager::OnDestroyed() {
 }
 
 void VibrationManager::Play(HapticType type) {
+    if (!game_state::VibrationsOn()) return;
     const ServiceHooks& hooks = ServiceHooks::Get();
-    if (!hooks.getVibrationsState) {
-        ServiceHooks::ReportMissing("VibrationManager", "getVibrationsState",
-                                    "haptics play as if switched on");
-    } else if (!hooks.getVibrationsState()) {
-        return;
-    }
     if (!hooks.playHaptic) {
         // The engine's haptics already rumble every controller and skip plain vibration.
         static constexpr engine::HapticImpact kImpact[] = {

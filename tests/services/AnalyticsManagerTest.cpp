@@ -134,19 +134,4 @@ TEST(JsonLinesAnalytics, AnUnwritableFolderIsReportedOnceAndEventsStillReachTheL
     EXPECT_TRUE(log.Contains("Shop Skin"));
 }
 
-TEST(AnalyticsWithoutGame, LevelEventWithoutTheLevelHookIsSkippedWithAWarning) {
-    engine::LogCapture log;
-    ServiceHooks::Reset();
-    std::vector<services_test::SentEvent> sent;
-    engine::World world;
-    auto& manager =
-        world.CreateObject("analytics")
-            .AddComponent<AnalyticsManager>(std::make_unique<services_test::RecordingAnalytics>(sent));
-    world.Tick(0.02f);
-    sent.clear();
-    manager.SendLevelStart();
-    EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(log.Contains("getCurrentLevel"));
-}
-
 }  // namespace

@@ -1,7 +1,10 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,6 +21,28 @@ namespace services_test {
 inline void RunFor(engine::World& world, double seconds, float dt = 0.1f) {
     const int frames = static_cast<int>(seconds / dt + 0.5);
     for (int i = 0; i < frames; ++i) world.Tick(dt);
+}
+
+// A short silent 16-bit mono WAV, enough for the clip loader.
+inline std::string WriteWav(const std::filesystem::path& file) {
+    const uint32_t samples = 80, rate = 8000, dataBytes = samples * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < samples; ++i) u16(0);
+    return file.string();
 }
 
 // One real thread that runs posted jobs in order: the stand-in for the SDK's own thread.

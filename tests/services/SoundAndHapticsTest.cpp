@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ServiceFakes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -23,28 +24,6 @@ namespace {
 using dolljar::HapticRequest;
 using dolljar::HapticType;
 using dolljar::ServiceHooks;
-
-// A short silent 16-bit mono WAV, enough for the clip loader.
-std::string WriteWav(const std::filesystem::path& file) {
-    const uint32_t samples = 80, rate = 8000, dataBytes = samples * 2;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (uint32_t i = 0; i < samples; ++i) u16(0);
-    return file.string();
-}
 
 // A store of integer preferences (absent reads 0) behind the hooks, as the progress store would be.
 class SwitchesTest : public ::testing::Test {
@@ -70,7 +49,8 @@ protected:
 
 TEST_F(SwitchesTest, SoundPlaysOnlyWhileSoundsMutedReadsZero) {
     testing_support::TempDir dir;
-    const std::string tap = WriteWav(dir / "tap.wav"), boom = WriteWav(dir / "boom.wav");
+    const std::string tap = services_test::WriteWav(dir / "tap.wav"),
+                      boom = services_test::WriteWav(dir / "boom.wav");
     auto& sound = world.CreateObject("sound").AddComponent<dolljar::SoundManager>(tap, boom);
     ASSERT_EQ(dolljar::SoundManager::soundManagerCls.Get(), &sound);
     ASSERT_TRUE(sound.audioSource) << "a manager built without a source gets one";
@@ -101,7 +81,7 @@ TEST_F(SwitchesTest, SoundManagerUsesTheSourceBesideIt) {
     testing_support::TempDir dir;
     engine::SceneObject& o = world.CreateObject("sound");
     auto& own = o.AddComponent<engine::AudioSource>();
-    auto& sound = o.AddComponent<dolljar::SoundManager>(WriteWav(dir / "tap.wav"));
+    auto& sound = o.AddComponent<dolljar::SoundManager>(services_test::WriteWav(dir / "tap.wav"));
     EXPECT_EQ(sound.audioSource.Get(), &own);
     sound.Tap();
     EXPECT_EQ(own.PlayCount(), 1);
