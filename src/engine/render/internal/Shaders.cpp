@@ -55,6 +55,9 @@ void main() {
 const char* FragmentShaderBody() {
     return R"GLSL(
 precision highp float;
+// ES fragment shaders default ints to mediump while vertex shaders use highp; an int uniform seen by
+// both stages must agree or WebGL refuses to link the program.
+precision highp int;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
