@@ -61,12 +61,18 @@ void JsonLinesAnalytics::Append(const char* service, const std::string& event,
     engine::LogInfo() << "analytics " << text;
 
     if (_path.empty()) return;
+    // The data folder may not exist yet on a first run; analytics can be the first thing written there.
+    std::error_code ignored;
+    if (!_path.parent_path().empty()) std::filesystem::create_directories(_path.parent_path(), ignored);
     std::ofstream out(_path, std::ios::app | std::ios::binary);
     if (out) out << text << '\n';
-    if (!out && !_reportedWriteFailure) {
+    if (!out) {
+        if (!_reportedWriteFailure)
+            engine::LogError() << "analytics: cannot append to " << _path.string()
+                               << "; its events only reach the log until it can be written";
         _reportedWriteFailure = true;
-        engine::LogError() << "analytics: cannot append to " << _path.string()
-                           << "; events go to the log only from now on";
+    } else {
+        _reportedWriteFailure = false;  // a later failure is news again
     }
 }
 

@@ -30,7 +30,7 @@ private:
 
     std::filesystem::path _path;
     std::function<double()> _clock;
-    bool _reportedWriteFailure = false;  // a full or read-only disk is logged once, not every event
+    bool _reportedWriteFailure = false;  // a full or read-only disk is logged once per outage, not per event
 };
 
 }  // namespace dolljar

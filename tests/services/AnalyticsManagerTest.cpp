@@ -123,14 +123,20 @@ TEST_F(AnalyticsTest, ASecondManagerLeavesAndTheFirstStaysTheInstance) {
     EXPECT_EQ(AnalyticsManager::instance.Get(), manager);
 }
 
-TEST(JsonLinesAnalytics, AnUnwritableFolderIsReportedOnceAndEventsStillReachTheLog) {
+TEST(JsonLinesAnalytics, AMissingFolderIsCreatedAndAnUnwritableOneIsReportedOnce) {
     engine::LogCapture log;
     testing_support::TempDir dir;
-    JsonLinesAnalytics sink(dir / "missing" / "folder");
-    sink.SendEvent("ADS Intersitial watched", {});
-    sink.SendEvent("ADS Rewarded watched", {{"Placement", std::string("Shop Skin")}});
+    JsonLinesAnalytics fresh(dir / "first" / "run");
+    fresh.SendEvent("ADS Intersitial watched", {});
+    EXPECT_EQ(ReadLines(fresh.FilePath()).size(), 1u);
+
+    // A file where the folder should be: nothing can be written below it.
+    std::ofstream(dir / "blocked") << "x";
+    JsonLinesAnalytics blocked(dir / "blocked");
+    blocked.SendEvent("ADS Intersitial watched", {});
+    blocked.SendEvent("ADS Rewarded watched", {{"Placement", std::string("Shop Skin")}});
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
-    EXPECT_TRUE(log.Contains((dir / "missing" / "folder" / "analytics.jsonl").string()));
+    EXPECT_TRUE(log.Contains((dir / "blocked" / "analytics.jsonl").string()));
     EXPECT_TRUE(log.Contains("Shop Skin"));
 }
 
