@@ -3,8 +3,9 @@
 
 namespace engine {
 
-// One angular limit: degrees, how much a hit on it bounces back (0–1), and how far before the limit
-// (degrees) the engine starts holding it.
+// One angular limit: degrees, and how much a hit on it bounces back (0–1). The contact distance
+// (degrees before the limit where holding starts) is kept for the data; the solver holds limits exactly
+// and needs no margin.
 struct JointLimit {
     float limit = 0.0f;
     float bounciness = 0.0f;

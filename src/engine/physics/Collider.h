@@ -18,7 +18,10 @@ class Scene;
 // Base of the box, sphere and capsule colliders. A collider belongs to the nearest rigid body on its
 // own object or an ancestor (several make a compound); without one it is static, and moving, turning or
 // scaling its transform by code moves it kinematically so that bodies on it are pushed and carried.
-// Its layer is its object's layer. Disabling the component takes it out of the simulation.
+// Its layer is its object's layer. Disabling the component takes it out of the simulation; its touching
+// pairs end then without an ended or exited report.
+// Within one body each collider keeps its own layer, ignored pairs and material; a trigger collider in
+// a body that also has solid ones still reports as a trigger but pushes like the solid ones.
 class Collider : public Component {
 public:
     Collider();

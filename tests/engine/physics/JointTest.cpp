@@ -180,6 +180,26 @@ TEST_F(Joints, CharacterJointKeepsItsChildWithinTwistAndSwingLimitsUnderLoad) {
     }
 }
 
+// A collider added to a jointed body moves its centre of mass; the joint still holds at its anchor.
+TEST_F(Joints, CharacterJointHoldsItsAnchorWhenTheBodyChangesShape) {
+    SceneObject& parent = Object("chest", glm::vec3(0, 5, 0));
+    Box(parent, glm::vec3(0.4f));
+    auto& parentBody = parent.AddComponent<Rigidbody>();
+    parentBody.SetIsKinematic(true);
+    SceneObject& child = Object("arm", glm::vec3(0.5f, 5, 0));
+    Box(child, glm::vec3(0.4f, 0.1f, 0.1f));
+    auto& childBody = child.AddComponent<Rigidbody>();
+    auto& joint = child.AddComponent<engine::CharacterJoint>();
+    joint.SetAnchor(glm::vec3(-0.25f, 0, 0));
+    joint.SetConnectedBody(&parentBody);
+    Steps(30);
+    SceneObject& hand = Object("hand", child.transform().TransformPoint(glm::vec3(0.4f, 0, 0)), &child.transform());
+    Box(hand, glm::vec3(0.15f));
+    Steps(60);
+    const glm::vec3 anchor = childBody.Position() + childBody.Rotation() * glm::vec3(-0.25f, 0, 0);
+    EXPECT_LT(glm::length(anchor - glm::vec3(0.25f, 5, 0)), 0.02f);
+}
+
 TEST_F(Joints, JointWithoutABodyWarnsOnceAndHoldsNothing) {
     engine::LogCapture capture;
     SceneObject& o = Object("loose", glm::vec3(0.0f));

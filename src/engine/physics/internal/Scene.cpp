@@ -542,6 +542,7 @@ void Scene::Rebuild(BodySlot& slot) {
         totalVolume += c->volume;
         weighted += c->relPosition * c->volume;
     }
+    const glm::vec3 oldCom = slot.com;
     if (slot.body && slot.body->_explicitCenterOfMass)
         slot.com = slot.body->_centerOfMass;
     else if (slot.colliders.size() == 1)
@@ -565,6 +566,11 @@ void Scene::Rebuild(BodySlot& slot) {
     slot.compound = std::move(compound);
     slot.rb->setCollisionShape(direct ? slot.colliders[0]->shape.get() : slot.compound.get());
     if (slot.body) slot.body->_centerOfMass = slot.com;
+    if (slot.built && slot.com != oldCom) {
+        // Joint frames sit relative to the centre of mass: rebuild those on this body.
+        for (auto& j : _joints)
+            if (j->own == &slot || j->connected == &slot) j->dirty = true;
+    }
     slot.built = true;
     const btTransform pose = ObjectToBullet(slot);
     slot.rb->setWorldTransform(pose);
