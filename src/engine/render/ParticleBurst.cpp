@@ -10,9 +10,9 @@
 
 namespace engine {
 
-void ParticleBurst::OnEnabled() {
-    if (playOnEnable) Play();
-}
+// The burst starts on the first frame after it is enabled, not inside OnEnabled: a component added in
+// code is enabled before its fields are set, so playOnEnable would not be seen yet.
+void ParticleBurst::OnEnabled() { _enabledSinceLastFrame = true; }
 
 void ParticleBurst::Play() {
     Random& random = Random::Global();
@@ -39,6 +39,10 @@ void ParticleBurst::Play() {
 void ParticleBurst::Stop() { _particles.clear(); }
 
 void ParticleBurst::OnFrame(const FrameTime& time) {
+    if (_enabledSinceLastFrame) {
+        _enabledSinceLastFrame = false;
+        if (playOnEnable) Play();
+    }
     const float dt = time.delta;
     for (Particle& p : _particles) {
         p.velocity.y -= gravity * dt;

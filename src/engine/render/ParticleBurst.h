@@ -19,7 +19,7 @@ public:
     float gravity = 9.81f;                // world units per second², pulls along -y
     glm::vec4 startColor{1.0f, 0.85f, 0.3f, 1.0f};
     float startSize = 0.18f;              // world units across
-    bool playOnEnable = false;
+    bool playOnEnable = false;            // starts a burst on the first frame after each enabling
     bool destroyWhenDone = false;         // destroys the scene object when the burst has ended
 
     struct Particle {
@@ -47,6 +47,7 @@ protected:
 private:
     std::vector<Particle> _particles;
     bool _played = false;
+    bool _enabledSinceLastFrame = false;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <filesystem>
+#include <fstream>
 #include <stb_image.h>
 
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -42,6 +44,23 @@ void ProbeScene(engine::World& world) {
     engine::SceneObject& box = world.CreateObject("box");
     box.transform().SetPosition({0, 0, 5});
     box.AddComponent<engine::MeshRenderer>(engine::Mesh::Box(), engine::Material::Unlit({1, 0, 0, 1}));
+}
+
+// Particles thrown at random: the picture depends on the seed and on every frame's clock.
+void BurstScene(engine::World& world) {
+    ProbeScene(world);
+    engine::SceneObject& o = world.CreateObject("burst");
+    o.transform().SetPosition({0, -1.2f, 3});  // in front of the box
+    auto& burst = o.AddComponent<engine::ParticleBurst>();
+    burst.count = 40;
+    burst.startSize = 0.5f;
+    burst.lifetime = 3.0f;
+    burst.playOnEnable = true;
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class AppTest : public ::testing::Test {
@@ -165,6 +184,22 @@ TEST_F(AppTest, ScreenshotIsTakenOfTheAskedFrameOrTheLast) {
         EXPECT_GT(corner[2], 200);  // the blue clear colour
         stbi_image_free(px);
     }
+}
+
+TEST_F(AppTest, SameSeedGivesTheSamePictureAndAnotherSeedAnother) {
+    options.frames = 20;
+    auto shoot = [&](uint64_t seed, const std::string& name) {
+        options.seed = seed;
+        options.hasSeed = true;
+        options.screenshot = (dir / name).string();
+        engine::App app(options, [](engine::World& w) { w.RegisterScene("Burst", BurstScene); }, "Burst");
+        EXPECT_EQ(app.Run(), 0);
+        return ReadFile(options.screenshot);
+    };
+    const auto first = shoot(3, "a.png"), again = shoot(3, "b.png"), other = shoot(4, "c.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
 }
 
 TEST_F(AppTest, ScreenshotThatCannotBeWrittenFailsTheRun) {

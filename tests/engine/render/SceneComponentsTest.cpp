@@ -66,6 +66,20 @@ TEST_F(ParticleBurstTest, BurstEndsByItselfAndCanRemoveItsObject) {
     EXPECT_FALSE(handle) << "the object goes once its last particle is gone";
 }
 
+TEST_F(ParticleBurstTest, PlayOnEnableStartsOnTheNextFrameAndOnEachReEnabling) {
+    burst.playOnEnable = true;  // set after the component was added, as code does
+    burst.lifetime = 0.2f;
+    EXPECT_FALSE(burst.IsPlaying());
+    world.Tick(kFrame);
+    EXPECT_TRUE(burst.IsPlaying());
+    Run(0.3f);
+    EXPECT_FALSE(burst.IsPlaying());
+    object.SetActive(false);
+    object.SetActive(true);
+    world.Tick(kFrame);
+    EXPECT_TRUE(burst.IsPlaying());
+}
+
 TEST_F(ParticleBurstTest, ParticlesFadeAndShrinkOverTheirLife) {
     burst.Play();
     engine::ParticleBurst::Particle young = burst.Particles()[0], old = young;
