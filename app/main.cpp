@@ -8,6 +8,14 @@
 #include "engine/platform/Platform.h"
 #include "services/ServiceHooks.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "engine/core/PreferenceStore.h"
+#endif
+
 namespace {
 
 engine::HapticImpact ToImpact(dolljar::HapticType type) {
@@ -41,6 +49,29 @@ int main(int argc, char** argv) {
     hooks.openUrl = [](const std::string& url) { engine::OpenUrl(url); };
     hooks.playHaptic = [](const dolljar::HapticRequest& request) { engine::Haptics::Play(ToImpact(request.type)); };
 
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: main returns at once and the page calls a frame per display refresh
+    // (or per timer tick when its URL asks, for headless runs). The app lives as long as the page.
+    static engine::App* page = new engine::App(options, dolljar::RegisterScenes, dolljar::kDefaultScene);
+    if (std::string error = page->Start(); !error.empty()) {
+        std::cerr << "dolljar: cannot start: " << error << "\n";
+        EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(1, 0); });
+        return 1;
+    }
+    // Each committed preference write is copied to the browser's storage.
+    engine::PreferenceStore::SetAfterWriteHook([] { EM_ASM({ if (Module.dolljarPersist) Module.dolljarPersist(); }); });
+    const bool timerLoop = std::getenv("DOLLJAR_WEB_TIMER") != nullptr;
+    emscripten_set_main_loop_arg(
+        [](void*) {
+            if (page->RunOneFrame()) return;
+            // Frames stop (--frames reached) but the app stays, as it does when a player leaves the
+            // page: its last frame remains on the canvas, and every write is already committed.
+            emscripten_cancel_main_loop();
+            EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(0, $0); }, page->FramesRun());
+        },
+        nullptr, timerLoop ? 1000 : 0, 0);
+    return 0;
+#endif
     engine::App app(options, dolljar::RegisterScenes, dolljar::kDefaultScene);
     const int code = app.Run();
     dolljar::ServiceHooks::Reset();

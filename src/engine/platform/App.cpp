@@ -220,11 +220,16 @@ bool App::RunOneFrame() {
     s.window->Swap();
 
     const int fps = s.world->TargetFrameRate();
+#ifdef __EMSCRIPTEN__
+    // The browser paces frames itself; a delay here would only busy-wait on its one thread.
+    (void)fps;
+#else
     if (!o.headless && fps > 0) {
         const double budget = 1.0 / fps;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(SDL_GetPerformanceFrequency());
         if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
+#endif
     return !lastFrame;
 }
 
