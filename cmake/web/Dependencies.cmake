@@ -21,8 +21,14 @@ target_link_libraries(dep_imgui INTERFACE "${_sys}/lib/libimgui.a" dep_sdl)
 add_library(dep_gl INTERFACE)
 target_link_options(dep_gl INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
-# Exceptions are caught natively in wasm; the page is single-threaded.
-add_compile_options(-fwasm-exceptions)
+# Images and glTF models: Debian ships these header-only and links compiled units; so does the sysroot.
+add_library(dep_web_media INTERFACE)
+target_include_directories(dep_web_media SYSTEM INTERFACE "${_sys}/include/stb" "${_sys}/include")
+target_link_libraries(dep_web_media INTERFACE "${_sys}/lib/libtinygltf.a" "${_sys}/lib/libstb.a")
+
+# Exceptions are caught natively in wasm; the page is single-threaded. libc++ 13 has coroutines only
+# under std::experimental (engine/core/Coroutine.h maps them), which clang 14 flags as deprecated.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 
 set(DOLLJAR_WEB_SHELL "${CMAKE_SOURCE_DIR}/web/shell.html" CACHE FILEPATH "HTML page around the canvas")
 set(DOLLJAR_WEB_CONTENT "${CMAKE_SOURCE_DIR}/content" CACHE PATH "Folder preloaded as /content")
@@ -32,22 +38,32 @@ add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1
 
 # The page settings go on the game's executable once every folder has declared its targets.
 function(dolljar_web_page)
+  if(TARGET engine_render)
+    target_link_libraries(engine_render PUBLIC dep_web_media)
+  endif()
   if(NOT TARGET dolljar)
     return()
   endif()
   set_target_properties(dolljar PROPERTIES SUFFIX ".html")
+  file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   target_link_options(dolljar PRIVATE
-    -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB -lidbfs.js
-    # Opening audio calls into these; left out, the call kills main.
-    "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]"
+    -sINITIAL_MEMORY=64MB -lidbfs.js
+    # Opening audio calls into these; left out, the call kills main. Read from a file: the "$" in the
+    # names would not survive the build tool and shell.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json"
     "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"ENV\",\"FS\",\"addRunDependency\",\"removeRunDependency\"]"
     -sMINIFY_HTML=0
     "SHELL:--shell-file ${DOLLJAR_WEB_SHELL}"
     "SHELL:--preload-file ${DOLLJAR_WEB_CONTENT}@/content"
     "SHELL:--exclude-file *.md")
+  # The interface font is a system file on the desktop; the page carries it at the same path.
+  set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+  if(EXISTS ${_font})
+    target_link_options(dolljar PRIVATE "SHELL:--preload-file ${_font}@${_font}")
+  endif()
   set_property(TARGET dolljar APPEND PROPERTY LINK_DEPENDS "${DOLLJAR_WEB_SHELL}")
-  add_custom_command(TARGET dolljar POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/launch.js $<TARGET_FILE_DIR:dolljar>/launch.js)
+  # The page's boot script sits beside it; configure_file refreshes the copy whenever it changes.
+  configure_file(${CMAKE_SOURCE_DIR}/web/launch.js ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/launch.js COPYONLY)
   # Relink when content changes, so the preloaded package never goes stale.
   file(GLOB_RECURSE _content CONFIGURE_DEPENDS "${DOLLJAR_WEB_CONTENT}/*")
   set_property(TARGET dolljar APPEND PROPERTY LINK_DEPENDS ${_content})
