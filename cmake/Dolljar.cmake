@@ -25,7 +25,13 @@ function(dolljar_test)
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} test_support GTest::gtest_main GTest::gmock)
   dolljar_warnings(${ARG_NAME})
-  set(labels unit ${ARG_LABELS})
+  # Only plain unit tests carry `unit`; a list value must keep its semicolons through the discovery script.
+  if(ARG_LABELS)
+    set(labels ${ARG_LABELS})
+  else()
+    set(labels unit)
+  endif()
+  string(REPLACE ";" "\\;" labels "${labels}")
   gtest_discover_tests(${ARG_NAME}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     PROPERTIES LABELS "${labels}" ENVIRONMENT "DOLLJAR_CONTENT=${CMAKE_SOURCE_DIR}/content"
