@@ -123,21 +123,31 @@ bool ParseJson(const std::string& text, const std::string& file, json& out, std:
     return true;
 }
 
-void ReadLevels(const json& root, Reader& r, DollCatalogue& out) {
-    out.scaleStep = r.Float(root, "", "scaleStep", 0.0f, 0.3f);
-    const json* levels = r.Array(root, "", "levels");
-    if (!levels) return;
-    for (size_t i = 0; i < levels->size() && !r.Failed(); ++i) {
-        const json& e = (*levels)[i];
-        const std::string path = "/levels/" + std::to_string(i);
+// Calls `read(entry, path, position)` for each object of the array `key`, stopping at the first problem.
+// `position` must also be the entry's own numbering field `indexKey`.
+template <class Read>
+void EachEntry(const json& root, Reader& r, const char* key, const char* indexKey, Read&& read) {
+    const json* entries = r.Array(root, "", key);
+    if (!entries) return;
+    for (size_t i = 0; i < entries->size() && !r.Failed(); ++i) {
+        const json& e = (*entries)[i];
+        const std::string path = "/" + std::string(key) + "/" + std::to_string(i);
         if (!e.is_object()) {
             r.Fail(path, "must be an object");
-            break;
+            return;
         }
+        const int index = r.Int(e, path, indexKey, 0, 1000);
+        if (!r.Failed() && index != static_cast<int>(i))
+            r.Fail(path + "/" + indexKey, "must equal the entry's position " + std::to_string(i));
+        read(e, path, index);
+    }
+}
+
+void ReadLevels(const json& root, Reader& r, DollCatalogue& out) {
+    out.scaleStep = r.Float(root, "", "scaleStep", 0.0f, 0.3f);
+    EachEntry(root, r, "levels", "level", [&](const json& e, const std::string& path, int index) {
         DollView view;
-        view.level = r.Int(e, path, "level", 0, 1000);
-        if (!r.Failed() && view.level != static_cast<int>(i))
-            r.Fail(path + "/level", "must equal the entry's position " + std::to_string(i));
+        view.level = index;
         view.scorePoints = r.Int(e, path, "scorePoints", 1, kMaxScorePoints);
         if (!r.Failed() && !out.levels.empty() && view.scorePoints <= out.levels.back().scorePoints)
             r.Fail(path + "/scorePoints", "must be more than the level below's");
@@ -145,25 +155,15 @@ void ReadLevels(const json& root, Reader& r, DollCatalogue& out) {
         view.color = {c[0], c[1], c[2], c[3]};
         view.type = r.OneOf(e, path, "type", {"Normal", "Fat"}) == "Fat" ? DollType::Fat : DollType::Normal;
         out.levels.push_back(view);
-    }
+    });
     if (!r.Failed() && out.levels.size() < static_cast<size_t>(kMinLevels))
         r.Fail("/levels", "needs at least " + std::to_string(kMinLevels) + " doll levels");
 }
 
 void ReadSkins(const json& root, Reader& r, DollCatalogue& out) {
-    const json* skins = r.Array(root, "", "skins");
-    if (!skins) return;
-    for (size_t i = 0; i < skins->size() && !r.Failed(); ++i) {
-        const json& e = (*skins)[i];
-        const std::string path = "/skins/" + std::to_string(i);
-        if (!e.is_object()) {
-            r.Fail(path, "must be an object");
-            break;
-        }
+    EachEntry(root, r, "skins", "index", [&](const json& e, const std::string& path, int index) {
         DollSkinDescription s;
-        s.index = r.Int(e, path, "index", 0, 1000);
-        if (!r.Failed() && s.index != static_cast<int>(i))
-            r.Fail(path + "/index", "must equal the entry's position " + std::to_string(i));
+        s.index = index;
         s.name = r.Text(e, path, "name");
         s.hair = r.OneOf(e, path, "hair", {"none", "bob", "pigtails", "bun", "spiky"});
         s.hat = r.OneOf(e, path, "hat", {"none", "cap", "crown", "beanie", "bow"});
@@ -175,7 +175,7 @@ void ReadSkins(const json& root, Reader& r, DollCatalogue& out) {
         s.hatColor = {hat[0], hat[1], hat[2]};
         s.sprite = r.Text(e, path, "sprite");
         out.skins.push_back(s);
-    }
+    });
 }
 
 bool ReadFile(const std::string& path, std::string& text) {

@@ -12,6 +12,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/GameManager.h"
 #include "throwing/Colba.h"
@@ -63,21 +64,44 @@ private:
     float _clock = 0.0f;
 };
 
-}  // namespace
-
-void BuildMergeChainScene(engine::World& world) {
-    const JarCameraPose pose = FrameJar();
+void Stage(engine::World& world, const glm::vec3& cameraAt, const glm::vec3& target, float fov) {
     engine::SceneObject& cam = world.CreateObject("MainCamera");
-    cam.transform().SetPosition(pose.position);
-    cam.transform().LookAt(pose.target);
-    cam.AddComponent<engine::Camera>().fieldOfView = pose.verticalFov;
-    world.CreateObject("Sun").transform().SetEulerAngles({40.0f, 35.0f, 0.0f});
-    world.FindObject("Sun")->AddComponent<engine::Light>();
+    cam.transform().SetPosition(cameraAt);
+    cam.transform().LookAt(target);
+    cam.AddComponent<engine::Camera>().fieldOfView = fov;
+    engine::SceneObject& sun = world.CreateObject("Sun");
+    sun.transform().SetEulerAngles({40.0f, 35.0f, 0.0f});
+    sun.AddComponent<engine::Light>();
     engine::SceneObject& backdrop = world.CreateObject("Backdrop");
     backdrop.transform().SetPosition({0.0f, 9.0f, 30.0f});
     backdrop.AddComponent<engine::MeshRenderer>(
         engine::Mesh::Quad({90.0f, 120.0f}),
         engine::Material::Backdrop({0.98f, 0.86f, 0.92f, 1.0f}, {0.72f, 0.82f, 1.0f, 1.0f}));
+}
+
+void BuildSkinPicture(engine::World& world, int skin) {
+    const DollCatalogue& catalogue = ShippedDollCatalogue();
+    if (!catalogue.Ok() || skin >= static_cast<int>(catalogue.skins.size())) return;
+    engine::PhysicsWorld::Of(world).SetGravity(glm::vec3(0.0f));  // the doll holds its pose
+    Stage(world, {0.0f, 1.45f, -3.6f}, {0.0f, 0.95f, 0.0f}, 30.0f);
+    engine::SceneObject& root = world.CreateObject("SkinPicture");
+    DollsManager& dolls = DollBuilder::BuildDollsManager(root, catalogue);
+    dolls.Initialize();
+    dolls.SetActiveSkin(skin);
+    dolls.InstantiateDoll(1, {0.0f, 0.0f, 0.0f}, false);
+}
+
+}  // namespace
+
+void RegisterDollScenes(engine::World& world) {
+    world.RegisterScene("MergeChain", BuildMergeChainScene);
+    for (int skin = 0; skin < static_cast<int>(ShippedDollCatalogue().skins.size()); ++skin)
+        world.RegisterScene("SkinPicture" + std::to_string(skin), [skin](engine::World& w) { BuildSkinPicture(w, skin); });
+}
+
+void BuildMergeChainScene(engine::World& world) {
+    const JarCameraPose pose = FrameJar();
+    Stage(world, pose.position, pose.target, pose.verticalFov);
 
     engine::SceneObject& root = world.CreateObject("MergeChain");
     const JarParts jar = BuildJar(root);

@@ -10,4 +10,8 @@ namespace dolljar {
 // level, so each drop merges one level higher, with its burst and floating number.
 void BuildMergeChainScene(engine::World& world);
 
+// Registers the sandbox scenes of the dolls: "MergeChain", and "SkinPicture0", "SkinPicture1", … (one
+// doll of each skin, still and close up: its shop picture is a screenshot of it).
+void RegisterDollScenes(engine::World& world);
+
 }  // namespace dolljar

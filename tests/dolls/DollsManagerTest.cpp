@@ -129,3 +129,23 @@ TEST(DollsManager, RandomSkinsAreSpreadOverTheLockedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dollrig;
+
+// Levels outside the catalogue never come from play; data that asks for one gets the nearest, logged.
+TEST(DollsManager, LevelsOutsideTheCatalogueUseTheNearest) {
+    Rig rig({.gravity = false});
+    const int top = rig.catalogue->GetDollsLevels() - 1;
+    const std::pair<int, int> table[] = {{-1, 0}, {top + 1, top}, {99, top}};
+    for (auto [asked, used] : table) {
+        engine::LogCapture log;
+        EXPECT_EQ(rig.catalogue->GetDollScorePoints(asked), rig.catalogue->GetDollScorePoints(used)) << asked;
+        Doll& doll = rig.MakeDoll(asked, {0, 5, 0});
+        EXPECT_EQ(doll.GetLevel(), used) << asked;
+        EXPECT_TRUE(log.Contains("no doll level " + std::to_string(asked))) << asked;
+    }
+}
+
+}  // namespace

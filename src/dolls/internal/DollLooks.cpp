@@ -129,8 +129,8 @@ void AddHair(engine::SceneObject& head, const DollSkinDescription& skin) {
     const vec4 color = Opaque(skin.hairColor);
     const auto ball = engine::Mesh::Sphere(0.5f, 16);
     // A shell a little larger than the head, pulled back so the face stays clear.
-    Piece(head, "Hair", ball, color, {0, kHeadCenterY + 0.03f * u, -0.035f * u}, vec3(2.0f * r * 1.1f));
-    Piece(head, "Fringe", ball, color, {0, kHeadCenterY + 0.6f * r, 0.45f * r}, vec3(1.5f * r, 0.5f * r, 0.9f * r));
+    Piece(head, "Hair", ball, color, {0, kHeadCenterY + 0.12f * r, -0.3f * r}, vec3(2.0f * r * 1.12f));
+    Piece(head, "Fringe", ball, color, {0, kHeadCenterY + 0.62f * r, 0.4f * r}, vec3(1.5f * r, 0.45f * r, 0.9f * r));
     if (skin.hair == "pigtails") {
         for (float side : {-1.0f, 1.0f})
             Piece(head, "Pigtail", ball, color, {side * 1.12f * r, kHeadCenterY - 0.2f * r, -0.1f * r},
@@ -197,7 +197,7 @@ void AddAccessory(engine::SceneObject& torso, engine::SceneObject& head, const D
     } else if (skin.accessory == "glasses") {
         const auto rim = engine::Mesh::Cylinder(0.5f, 1.0f, 16, false, false);
         for (float side : {-1.0f, 1.0f})
-            Piece(head, "Lens", rim, kInk, OnFace(side * 0.1f * u, 0.03f * u, 0.01f), vec3(0.12f * u, 0.02f * u, 0.12f * u),
+            Piece(head, "Lens", rim, kInk, OnFace(side * 0.1f * u, 0.03f * u, 0.015f), vec3(0.14f * u, 0.03f * u, 0.14f * u),
                   {90, 0, 0});
         Piece(head, "Bridge", engine::Mesh::Box(vec3(1.0f)), kInk, OnFace(0.0f, 0.04f * u, 0.012f),
               vec3(0.06f * u, 0.012f * u, 0.012f * u));
