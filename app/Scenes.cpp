@@ -21,7 +21,7 @@ void RegisterScenes(engine::World& world) {
         std::exit(1);
     }
     RegisterGameScenes(world);  // "Loader" and "Main"
-    world.RegisterScene("MergeChain", BuildMergeChainScene);  // dolls dropped so they merge up the levels
+    RegisterDollScenes(world);  // "MergeChain" (dolls merging up the levels), "SkinPicture0"…
     RegisterUiDemoScene(world);                   // interface widgets, with the developer tools
 }
 
