@@ -5,7 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Worker.h"
 #include "engine/core/World.h"
+#include "engine/platform/Platform.h"
 #include "services/AnalyticsManager.h"
 #include "services/LocalAdNetwork.h"
 #include "services/MainThreadDispatcher.h"
@@ -41,9 +43,17 @@ AdsManager::AdsManager(std::unique_ptr<AdMediation> mediation, ServiceSettings s
     : BannerAdUnitId(settings.bannerAdUnitId),
       InterstitialAdUnitId(settings.interstitialAdUnitId),
       RewardedAdUnitId(settings.rewardedAdUnitId),
-      _mediation(mediation ? std::move(mediation) : std::make_unique<LocalAdNetwork>(settings.localNetwork)),
       _retry(settings.retry),
-      _sdkKey(std::move(settings.sdkKey)) {}
+      _sdkKey(std::move(settings.sdkKey)) {
+    if (mediation) {
+        _mediation = std::move(mediation);
+        return;
+    }
+    const auto mode =
+        engine::IsHeadless() ? engine::Worker::Mode::SingleThreaded : engine::Worker::Mode::Background;
+    _worker = std::make_unique<engine::Worker>("ads", mode);
+    _mediation = std::make_unique<LocalAdNetwork>(settings.localNetwork, LocalAdNetwork::PostTo(*_worker));
+}
 
 AdsManager::~AdsManager() { _mediation->SetEventHandler({}); }
 
@@ -80,7 +90,10 @@ void AdsManager::OnFirstEnabled() {
     StartIntTimer();
 }
 
-void AdsManager::OnFrame(const engine::FrameTime& time) { _mediation->Update(time); }
+void AdsManager::OnFrame(const engine::FrameTime& time) {
+    _mediation->Update(time);
+    if (_worker) _worker->Drain();  // a single-threaded worker's jobs run here; a threaded one ignores it
+}
 
 void AdsManager::OnImmediateGui() { _mediation->DrawGui(); }
 

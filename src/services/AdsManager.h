@@ -9,6 +9,10 @@
 #include "services/AdMediation.h"
 #include "services/ServiceSettings.h"
 
+namespace engine {
+class Worker;
+}
+
 namespace dolljar {
 
 // Rewarded placement codes, named by the callers that request them.
@@ -38,7 +42,8 @@ public:
     bool isFirstSession = true;
     float adTimer = 0.0f;  // seconds of the current interval
 
-    // Without a mediation the local ad network runs single-threaded with the settings' behaviour.
+    // Without a mediation the local ad network runs with the settings' behaviour on a worker of its own: a
+    // background thread, or (headless runs, the browser) a queue drained every frame, so a seed replays.
     explicit AdsManager(std::unique_ptr<AdMediation> mediation = nullptr, ServiceSettings settings = {});
     ~AdsManager() override;
 
@@ -75,6 +80,7 @@ private:
     void RetryLoad(AdFormat format);
     void RestartIntTimer();
 
+    std::unique_ptr<engine::Worker> _worker;  // before the network: it must outlive the network's jobs
     std::unique_ptr<AdMediation> _mediation;
     AdRetrySettings _retry;
     std::string _sdkKey;

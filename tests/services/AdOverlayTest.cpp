@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/UiSystem.h"
 #include "services/AdsManager.h"
 #include "services/AdsSandboxScene.h"
@@ -113,6 +114,9 @@ TEST_F(AdOverlayTest, TheOverlayCoversTheScreenAndClosesFromItsButtonAfterTheCou
 TEST(AdsSandbox, ItsRewardedButtonOpensARewardedAdThatPaysWhenWatched) {
     engine::LogCapture log;
     dolljar::ServiceHooks::Reset();
+    // Headless, the sandbox's ad network runs its worker on the frame loop: the frames below are exact.
+    const bool wasHeadless = engine::IsHeadless();
+    engine::SetHeadless(true);
     {
         engine::World world;
         HeadlessGui gui(world);
@@ -137,6 +141,7 @@ TEST(AdsSandbox, ItsRewardedButtonOpensARewardedAdThatPaysWhenWatched) {
         frames(2);
         EXPECT_EQ(dolljar::ServiceHooks::Get().getCurrentLevel(), 1) << "one payout counted by the sandbox";
     }
+    engine::SetHeadless(wasHeadless);
     dolljar::ServiceHooks::Reset();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "ServiceFakes.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Platform.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/LocalAdNetwork.h"
@@ -240,6 +243,43 @@ TEST_F(LocalAdsEndToEnd, SkipLevelPaysOnlyWhenTheAdIsWatchedToTheEnd) {
         EXPECT_EQ(skips, expectedSkips);
         EXPECT_TRUE(network->IsReady(AdFormat::Rewarded, ads->RewardedAdUnitId));
     }
+}
+
+// The manager's own network on a background thread: events cross threads and still pay on the main one.
+TEST(AdsManagerOwnWorker, ARewardFromTheBackgroundWorkerIsPaidOnTheMainThread) {
+    engine::LogCapture log;
+    dolljar::ServiceHooks::Reset();
+    const bool wasHeadless = engine::IsHeadless();
+    engine::SetHeadless(false);
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> paidOn;
+    dolljar::ServiceHooks::Get().getRandomDoll = [&] { paidOn.push_back(std::this_thread::get_id()); };
+    {
+        engine::World world;
+        dolljar::ServiceSettings settings;
+        settings.localNetwork = Network(1.0f);
+        settings.localNetwork.rewardedSeconds = 1.0f;
+        world.CreateObject("dispatcher").AddComponent<dolljar::MainThreadDispatcher>();
+        auto& ads = world.CreateObject("ads").AddComponent<dolljar::AdsManager>(nullptr, settings);
+        auto* network = dynamic_cast<LocalAdNetwork*>(&ads.Mediation());
+        ASSERT_NE(network, nullptr);
+        // Real time passes for the worker; frames go on until the ad is loaded (bounded, not timed).
+        auto frameUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 2000 && !done(); ++i) {
+                world.Tick(0.1f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return done();
+        };
+        ASSERT_TRUE(frameUntil([&] { return network->IsReady(AdFormat::Rewarded, ads.RewardedAdUnitId); }));
+        ads.ShowRewardedAd(dolljar::kPlacementLuckyBox);
+        ASSERT_TRUE(frameUntil([&] { return network->Showing() && network->Showing()->rewardEarned; }));
+        network->PressClose();
+        ASSERT_TRUE(frameUntil([&] { return !paidOn.empty(); }));
+        EXPECT_EQ(paidOn, std::vector<std::thread::id>{mainThread});
+    }
+    engine::SetHeadless(wasHeadless);
+    dolljar::ServiceHooks::Reset();
 }
 
 }  // namespace
