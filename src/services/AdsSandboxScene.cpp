@@ -38,6 +38,8 @@ protected:
     }
     void OnImmediateGui() override {
         if (!_ads || !ImGui::GetCurrentContext()) return;
+        auto* network = dynamic_cast<LocalAdNetwork*>(&_ads->Mediation());
+        if (network && network->Showing()) return;  // the ad covers the panel and takes every tap
         const ImVec2 screen = ImGui::GetIO().DisplaySize;
         const glm::vec2 size{screen.x * 0.6f, std::max(48.0f, screen.y * 0.07f)};  // finger-sized
         const float x = (screen.x - size.x) * 0.5f;
@@ -49,14 +51,15 @@ protected:
                 "Rewarded: skip level"))
             _ads->ShowRewardedAd(kPlacementSkipLevel);
 
-        auto* network = dynamic_cast<LocalAdNetwork*>(&_ads->Mediation());
         char line[160];
         std::snprintf(
-            line, sizeof line, "interstitial %s | interstitial loaded %s | rewarded loaded %s | payouts %d",
+            line, sizeof line, "interstitial: %s, loaded: %s\nrewarded loaded: %s, payouts: %d",
             _ads->interstitialTimerReady ? "allowed" : "held back",
             network && network->IsReady(AdFormat::Interstitial, _ads->InterstitialAdUnitId) ? "yes" : "no",
             network && network->IsReady(AdFormat::Rewarded, _ads->RewardedAdUnitId) ? "yes" : "no", _payouts);
-        ImGui::GetForegroundDrawList()->AddText({x, screen.y * 0.2f}, IM_COL32(255, 255, 255, 255), line);
+        ImGui::GetForegroundDrawList()->AddText(ImGui::GetFont(), std::max(14.0f, screen.y * 0.018f),
+                                                {screen.x * 0.04f, screen.y * 0.16f},
+                                                IM_COL32(255, 255, 255, 255), line);
     }
 
 private:

@@ -18,9 +18,14 @@ namespace dolljar {
 
 namespace {
 
-void CentredText(ImDrawList& draw, ImVec2 centre, float pixels, const char* text) {
+// One line centred on `centre`, shrunk to `maxWidth` pixels when it would not fit.
+void CentredText(ImDrawList& draw, ImVec2 centre, float pixels, float maxWidth, const char* text) {
     ImFont* font = ImGui::GetFont();
-    const ImVec2 size = font->CalcTextSizeA(pixels, 1e9f, 0.0f, text);
+    ImVec2 size = font->CalcTextSizeA(pixels, 1e9f, 0.0f, text);
+    if (size.x > maxWidth && size.x > 0.0f) {
+        pixels *= maxWidth / size.x;
+        size = font->CalcTextSizeA(pixels, 1e9f, 0.0f, text);
+    }
     draw.AddText(font, pixels, {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f},
                  IM_COL32(230, 230, 230, 255), text);
 }
@@ -301,7 +306,8 @@ void LocalAdNetwork::DrawGui() {
         draw.AddRectFilled(
             top, screen,
             ImGui::ColorConvertFloat4ToU32({bannerColor.r, bannerColor.g, bannerColor.b, bannerColor.a}));
-        CentredText(draw, {screen.x * 0.5f, top.y + height * 0.5f}, height * 0.4f, "Ad - local test banner");
+        CentredText(draw, {screen.x * 0.5f, top.y + height * 0.5f}, height * 0.4f, screen.x * 0.9f,
+                    "Ad - local test banner");
         ui.AddImmediateRect({{0.0f, top.y}, {screen.x, screen.y}});  // a tap on the banner is not a throw
     }
 
@@ -312,8 +318,8 @@ void LocalAdNetwork::DrawGui() {
     ui.AddImmediateRect({{0.0f, 0.0f}, {screen.x, screen.y}});
     const bool rewarded = ad->format == AdFormat::Rewarded;
     const float line = std::max(24.0f, screen.y * 0.04f);  // pixels
-    CentredText(draw, {screen.x * 0.5f, screen.y * 0.42f}, line,
-                rewarded ? "Rewarded ad (local test network)" : "Ad (local test network)");
+    CentredText(draw, {screen.x * 0.5f, screen.y * 0.42f}, line, screen.x * 0.9f,
+                rewarded ? "Rewarded ad - local test network" : "Ad - local test network");
     char countdown[48] = "";
     const int seconds = static_cast<int>(std::ceil(ad->secondsLeft));
     if (rewarded && ad->rewardEarned)
@@ -322,7 +328,7 @@ void LocalAdNetwork::DrawGui() {
         std::snprintf(countdown, sizeof countdown, "Reward in %d s", seconds);
     else if (!ad->closable)
         std::snprintf(countdown, sizeof countdown, "Close in %d s", seconds);
-    CentredText(draw, {screen.x * 0.5f, screen.y * 0.42f + line * 1.5f}, line, countdown);
+    CentredText(draw, {screen.x * 0.5f, screen.y * 0.42f + line * 1.5f}, line, screen.x * 0.9f, countdown);
     if (ad->closable) {
         const float side = std::max(48.0f, screen.x * 0.1f);  // a finger-sized target
         const engine::ui::UiRect close =
