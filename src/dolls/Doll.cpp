@@ -46,7 +46,8 @@ void Doll::Initialize(const DollView& view, bool createdByMerge) {
     FindParts();
     InitializeParts();
     SetRagdoll(false);
-    if (engine::ui::Text* badge = _levelBadge.Get()) badge->text = std::to_string(view.level + 1);
+    // The same number the goal shows, so the doll to make reads at a glance.
+    if (engine::ui::Text* badge = _levelBadge.Get()) badge->text = std::to_string(view.level);
     SetColor(view.color).OnSpawn(createdByMerge);
     if (createdByMerge) {
         SetAbilityToMerge(true);

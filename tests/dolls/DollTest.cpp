@@ -184,7 +184,7 @@ TEST(Doll, ShowsItsLevelNumber) {
     Doll& doll = rig.MakeDoll(4, {0, 5, 0});
     engine::SceneObject* badge = doll.sceneObject().FindDescendant("LevelBadge");
     ASSERT_NE(badge, nullptr);
-    EXPECT_EQ(badge->GetComponentInChildren<engine::ui::Text>()->text, "5");
+    EXPECT_EQ(badge->GetComponentInChildren<engine::ui::Text>()->text, "4") << "the number the goal uses";
 }
 
 }  // namespace
