@@ -21,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
+#include "game/GameScenes.h"
 #include "game/GameSingleton.h"
 #include "game/Level.h"
 #include "game/LevelBuilder.h"
@@ -42,12 +43,7 @@ public:
         engine::UiSystem::Of(world);
         auto& renderer = world.AddSubsystem<engine::Renderer>(world);
         renderer.submitToGpu = false;
-        const dolljar::JarCameraPose pose = dolljar::FrameJar();
-        engine::SceneObject& camera = world.CreateObject("MainCamera");
-        camera.transform().SetPosition(pose.position);
-        camera.transform().LookAt(pose.target);
-        camera.AddComponent<engine::Camera>().fieldOfView = pose.verticalFov;
-        world.CreateObject("WinParticle", &camera.transform()).AddComponent<engine::ParticleBurst>();
+        dolljar::BuildMainCamera(world);
 
         dolljar::LevelSet levels = dolljar::LoadLevelDescriptions(engine::ContentPath("levels"));
         if (!levels.Ok()) engine::LogError() << levels.error;

@@ -58,7 +58,10 @@ void Autoplay::PrintSummaryAtExit() {
 }
 
 void Autoplay::OnCreated() {
-    _merges = GameManager::onDollMerge.Subscribe([](Doll&) { ++TallyOf().merges; });
+    _merges = GameManager::onDollMerge.Subscribe([](Doll& doll) {
+        ++TallyOf().merges;
+        engine::LogInfo() << "autoplay: merge of level " << doll.GetLevel() << " at frame " << TallyOf().frames;
+    });
 }
 
 void Autoplay::OnFrame(const engine::FrameTime& time) {
@@ -102,10 +105,10 @@ void Autoplay::WatchOutcome() {
     if (_outcomeCounted || level->GetLevelState() != LevelState::End) return;
     _outcomeCounted = true;
     // Game over shows its screen in the same call that ends the level; a win shows its screen later.
-    if (Active(gm->_gameOverScreen))
-        ++TallyOf().losses;
-    else
-        ++TallyOf().wins;
+    const bool lost = Active(gm->_gameOverScreen);
+    ++(lost ? TallyOf().losses : TallyOf().wins);
+    engine::LogInfo() << "autoplay: level " << (PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() + 1 : 0)
+                      << (lost ? " lost" : " won") << " at frame " << TallyOf().frames;
 }
 
 bool Autoplay::CloseAd() {

@@ -63,7 +63,9 @@ void BuildBackdrop(engine::World& world) {
         engine::Material::Backdrop(glm::vec4(1.0f, 0.83f, 0.9f, 1.0f), glm::vec4(0.72f, 0.8f, 1.0f, 1.0f)));
 }
 
-engine::Camera& BuildCamera(engine::World& world) {
+}  // namespace
+
+engine::Camera& BuildMainCamera(engine::World& world) {
     const JarCameraPose pose = FrameJar();
     engine::SceneObject& object = world.CreateObject("MainCamera");
     object.transform().SetPosition(pose.position);
@@ -85,6 +87,8 @@ engine::Camera& BuildCamera(engine::World& world) {
     confetti.SetActive(false);
     return camera;
 }
+
+namespace {
 
 void BuildLight(engine::World& world) {
     engine::SceneObject& sun = world.CreateObject("Sun");
@@ -113,7 +117,7 @@ void BuildMain(engine::World& world) {
     }
     const GameData& data = *Data();
     BuildBackdrop(world);
-    BuildCamera(world);
+    BuildMainCamera(world);
     BuildLight(world);
     BuildServices(world, data);
 
@@ -137,7 +141,7 @@ void BuildMain(engine::World& world) {
 
 void BuildLoader(engine::World& world) {
     BuildBackdrop(world);
-    BuildCamera(world);
+    BuildMainCamera(world);
     engine::SceneObject& canvasObject = world.CreateObject("LoaderCanvas");
     canvasObject.AddComponent<engine::ui::Canvas>();
     using namespace uikit;

@@ -3,6 +3,7 @@
 
 namespace engine {
 class World;
+class Camera;
 }
 
 namespace dolljar {
@@ -18,5 +19,9 @@ inline constexpr const char* kMainSceneName = "Main";
 // Registers the loader scene (progress bar, then "Main") and "Main" (camera, services, game root with
 // its levels, and the bot when the command line asks for it). Needs LoadGameData to have succeeded.
 void RegisterGameScenes(engine::World& world);
+
+// The camera framing the jar and the spawn point on a phone-shaped screen, with the win confetti as
+// its first child (where the flow controller looks for it). Shared with the harness and benchmarks.
+engine::Camera& BuildMainCamera(engine::World& world);
 
 }  // namespace dolljar

@@ -37,12 +37,27 @@ SceneObject& ModalCard(SceneObject& canvas, const std::string& name, glm::vec2 s
     return screen;
 }
 
-SceneObject& CardTitle(SceneObject& screen, const std::string& term, const glm::vec4& color) {
+// The card's coloured title ribbon and its line of text below.
+SceneObject& CardTitle(SceneObject& screen, const std::string& term, const glm::vec4& color, const std::string& line) {
     SceneObject& card = *screen.FindDescendant("Card");
     SceneObject& ribbon = Widget(card, "Ribbon", {0.5f, 0.0f}, {0.0f, 10.0f}, {760.0f, 150.0f});
     Panel(ribbon, color, 75.0f);
     Label(FullScreen(ribbon, "Title"), widgets::Translate(term), 80.0f);
+    SceneObject& text = Widget(card, "Text", {0.5f, 0.0f}, {0.0f, 295.0f}, {760.0f, 120.0f});
+    Label(text, widgets::Translate(line), 64.0f, kInk, false);
     return card;
+}
+
+// The end of a level: title, a line, one big button. Hidden until the flow controller shows it.
+SceneObject& ResultScreen(SceneObject& canvas, const std::string& name, const std::string& title,
+                          const std::string& line, const glm::vec4& color, const std::string& buttonName,
+                          const std::string& buttonTerm, ui::Button*& button) {
+    SceneObject& screen = ModalCard(canvas, name, {860.0f, 720.0f});
+    SceneObject& card = CardTitle(screen, title, color, line);
+    button = &PushButton(card, buttonName, widgets::Translate(buttonTerm), {0.5f, 1.0f}, {0.0f, -140.0f},
+                         {520.0f, 150.0f}, color, 72.0f);
+    screen.SetActive(false);
+    return screen;
 }
 
 }  // namespace
@@ -115,28 +130,17 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
     tutorial.SetActive(false);
     gm._tutorialScreen = &tutorial;
 
-    SceneObject& win = ModalCard(canvasObject, "WinScreen", {860.0f, 720.0f});
-    SceneObject& winCard = CardTitle(win, "LEVEL COMPLETE!", kMint);
-    SceneObject& winText = Widget(winCard, "Text", {0.5f, 0.0f}, {0.0f, 300.0f}, {760.0f, 120.0f});
-    Label(winText, widgets::Translate("Great throwing!"), 64.0f, kInk, false);
-    gm._nextLevelButton = &PushButton(winCard, "NextLevelButton", widgets::Translate("NEXT"), {0.5f, 1.0f},
-                                      {0.0f, -140.0f}, {520.0f, 150.0f}, kMint, 72.0f);
-    win.SetActive(false);
-    gm._winScreen = &win;
-
-    SceneObject& over = ModalCard(canvasObject, "GameOverScreen", {860.0f, 720.0f});
-    SceneObject& overCard = CardTitle(over, "GAME OVER", kPurple);
-    SceneObject& overText = Widget(overCard, "Text", {0.5f, 0.0f}, {0.0f, 300.0f}, {760.0f, 120.0f});
-    Label(overText, widgets::Translate("So close! Try again"), 64.0f, kInk, false);
-    gm._restartGmButton = &PushButton(overCard, "RestartGmButton", widgets::Translate("RESTART"), {0.5f, 1.0f},
-                                      {0.0f, -140.0f}, {520.0f, 150.0f}, kPink, 72.0f);
-    over.SetActive(false);
-    gm._gameOverScreen = &over;
+    ui::Button* next = nullptr;
+    gm._winScreen = &ResultScreen(canvasObject, "WinScreen", "LEVEL COMPLETE!", "Great throwing!", kMint,
+                                  "NextLevelButton", "NEXT", next);
+    gm._nextLevelButton = next;
+    ui::Button* again = nullptr;
+    gm._gameOverScreen = &ResultScreen(canvasObject, "GameOverScreen", "GAME OVER", "So close! Try again", kPurple,
+                                       "RestartGmButton", "RESTART", again);
+    gm._restartGmButton = again;
 
     SceneObject& rate = ModalCard(canvasObject, "RateUsScreen", {860.0f, 760.0f});
-    SceneObject& rateCard = CardTitle(rate, "RATE US", kYellow);
-    SceneObject& rateText = Widget(rateCard, "Text", {0.5f, 0.0f}, {0.0f, 290.0f}, {760.0f, 120.0f});
-    Label(rateText, widgets::Translate("Enjoying the dolls?"), 64.0f, kInk, false);
+    SceneObject& rateCard = CardTitle(rate, "RATE US", kYellow, "Enjoying the dolls?");
     engine::Handle<GameManager> self(&gm);
     engine::Handle<SceneObject> rateScreen(&rate);
     ui::Button& rateButton = PushButton(rateCard, "RateButton", widgets::Translate("RATE US"), {0.5f, 1.0f},

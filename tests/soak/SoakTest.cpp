@@ -111,7 +111,8 @@ TEST(Soak, AutoplayRunsLongWithoutFaults) {
     EXPECT_GT(counts.wins + counts.losses, 2);
     // Flat: levels come and go, so what is live stays bounded, and the heap does not creep.
     EXPECT_LT(mostObjects, warmObjects * 3 + 2000);
-    if (warmKb > 0 && endKb > 0) EXPECT_LT(endKb - warmKb, 24 * 1024) << "resident memory grew after warm-up";
+    ASSERT_GT(warmKb, 0);
+    EXPECT_LT(endKb - warmKb, 24 * 1024) << "resident memory grew after warm-up";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
+#include "game/GameScenes.h"
 #include "game/GameSingleton.h"
 #include "game/Level.h"
 #include "game/LevelBuilder.h"
@@ -52,7 +53,7 @@ public:
         if (options.storedLevel) engine::PreferenceStore::Default().Set("GameLevel", *options.storedLevel);
         engine::Input::Of(_world).SetScreenSize({540.0f, 960.0f});
         engine::UiSystem::Of(_world);
-        BuildCamera();
+        dolljar::BuildMainCamera(_world);
         if (options.beforeGame) options.beforeGame(_world);
         if (options.levels.empty())
             for (int i = 0; i < 5; ++i) options.levels.push_back(DollGoal(3, 10, "level_0" + std::to_string(i + 1)));
@@ -135,16 +136,6 @@ public:
     void TapPlayField() { Tap({270.0f, 560.0f}); }
 
 private:
-    void BuildCamera() {
-        const dolljar::JarCameraPose pose = dolljar::FrameJar();
-        engine::SceneObject& object = _world.CreateObject("MainCamera");
-        object.transform().SetPosition(pose.position);
-        object.transform().LookAt(pose.target);
-        object.AddComponent<engine::Camera>().fieldOfView = pose.verticalFov;
-        engine::SceneObject& particle = _world.CreateObject("WinParticle", &object.transform());
-        particle.AddComponent<engine::ParticleBurst>();
-    }
-
     TempDir _dir;
     engine::World _world;
     engine::SceneObject* _holder = nullptr;
