@@ -63,11 +63,15 @@ int main(int argc, char** argv) {
     const bool timerLoop = std::getenv("DOLLJAR_WEB_TIMER") != nullptr;
     emscripten_set_main_loop_arg(
         [](void*) {
-            if (page->RunOneFrame()) return;
+            static double busyMs = 0.0;  // time spent inside frames, reported for the benchmarks
+            const double start = emscripten_get_now();
+            const bool more = page->RunOneFrame();
+            busyMs += emscripten_get_now() - start;
+            if (more) return;
             // Frames stop (--frames reached) but the app stays, as it does when a player leaves the
             // page: its last frame remains on the canvas, and every write is already committed.
             emscripten_cancel_main_loop();
-            EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(0, $0); }, page->FramesRun());
+            EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(0, $0, $1); }, page->FramesRun(), busyMs);
         },
         nullptr, timerLoop ? 1000 : 0, 0);
     return 0;
