@@ -167,12 +167,13 @@
         if (storage) storage.persist();
       },
       // Called by the game when its frame loop ends (--frames reached, or quit), or when it cannot start.
-      onGameEnd(code, frames) {
+      onGameEnd(code, frames, busyMs) {
         stopped = true;
         if (code !== 0) showMessage('The game could not start. The browser console says why.');
         storage.persist(function () {
           log.log('storage: saved [' + storage.files().join(',') + ']');
-          log.log('dolljar: finished exit=' + code + ' frames=' + (frames || 0));
+          log.log('dolljar: finished exit=' + code + ' frames=' + (frames || 0) +
+                  ' frame_ms=' + (frames ? (busyMs / frames).toFixed(3) : '0'));
         });
       },
       onExit(code) {
