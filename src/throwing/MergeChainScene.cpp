@@ -28,7 +28,7 @@ public:
 
 protected:
     void OnFirstEnabled() override {
-        _merges = GameManager::onDollMerge.Subscribe([this](Doll& partner) {
+        _merges = GameManager::onDollMerge.Subscribe([](Doll& partner) {
             // Shown as a score level would, so the sandbox shows the floating numbers too.
             if (DollsManager* catalogue = DollsManager::dollsManagerCls.Get())
                 partner.GiveMergeReward(catalogue->GetDollScorePoints(partner.GetLevel()));
