@@ -169,6 +169,10 @@ struct RawPile {
     std::vector<btTransform> poses;  // what a renderer would read after each step
 
     explicit RawPile(int dolls) {
+        Build(dolls);
+        for (int i = 0; i < kSettleSteps; ++i) Step();
+    }
+    void Build(int dolls) {
         gCalculateCombinedRestitutionCallback = &LargerRestitution;
         world.setGravity(btVector3(0, btScalar(-9.81), 0));
         world.setForceUpdateAllAabbs(false);
@@ -238,7 +242,6 @@ struct RawPile {
             }
         }
         poses.resize(bodies.size());
-        for (int i = 0; i < kSettleSteps; ++i) Step();
     }
     ~RawPile() {
         for (auto& j : joints) world.removeConstraint(j.get());
@@ -301,6 +304,7 @@ void BM_Pile(benchmark::State& state) {
 BENCHMARK(BM_Pile)->Arg(10)->Arg(30)->Arg(60)->Iterations(kMeasuredSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

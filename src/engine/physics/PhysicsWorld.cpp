@@ -46,7 +46,6 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const g
                                                 const glm::quat& rotation, LayerMask mask, QueryTriggers triggers) {
     const glm::vec3 h = glm::max(glm::abs(halfExtents), glm::vec3(1e-4f));
     btBoxShape shape(physics_internal::ToBt(h));
-    shape.setMargin(std::min(btScalar(0.04), btScalar(std::min({h.x, h.y, h.z}) * 0.5f)));
     return _scene->Overlap(shape, btTransform(physics_internal::ToBt(glm::normalize(rotation)),
                                               physics_internal::ToBt(center)),
                            mask, triggers);

@@ -95,11 +95,14 @@ public:
         const BodySlot* a = SlotOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const BodySlot* b = SlotOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;  // not one of ours (a query object)
-        if (!a->IsDynamic() && !b->IsDynamic()) {
+        if (!a->dynamic && !b->dynamic) {
             const bool kinematicMeetsTrigger =
-                (a->IsKinematicBody() && b->hasTrigger) || (b->IsKinematicBody() && a->hasTrigger);
+                (a->kinematicBody && b->hasTrigger) || (b->kinematicBody && a->hasTrigger);
             if (!kinematicMeetsTrigger) return false;
         }
+        if ((a->layers & b->collidesWith) == 0) return false;
+        // One collider a side and nothing ignored: the layer test above is the whole answer.
+        if (a->colliders.size() <= 1 && b->colliders.size() <= 1 && !_scene.HasIgnores()) return true;
         for (const ColliderSlot* ca : a->colliders)
             for (const ColliderSlot* cb : b->colliders)
                 if (_scene.CanTouch(*ca, *cb)) return true;
@@ -134,8 +137,6 @@ private:
 
 }  // namespace
 
-bool BodySlot::IsDynamic() const { return body && !body->IsKinematic(); }
-bool BodySlot::IsKinematicBody() const { return body && body->IsKinematic(); }
 
 // ---- set-up ----
 
@@ -398,6 +399,9 @@ bool Scene::CanTouch(const ColliderSlot& a, const ColliderSlot& b) const {
 void Scene::ApplyBodySettings(BodySlot& slot) {
     if (!slot.built) return;  // the first rebuild applies everything
     btRigidBody& rb = *slot.rb;
+    slot.dynamic = slot.body && !slot.body->IsKinematic();
+    slot.kinematicBody = slot.body && slot.body->IsKinematic();
+    UpdateFilterData(slot);
     const bool wasInWorld = slot.inWorld;
     RemoveFromWorld(slot);  // flags and mass decide how Bullet files the body
     int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -486,9 +490,8 @@ void Scene::BuildShape(ColliderSlot& c, const glm::vec3& scale) {
     switch (d.kind) {
         case ShapeDesc::Kind::Box: {
             const glm::vec3 h = glm::max(glm::abs(d.halfExtents) * scale, glm::vec3(1e-4f));
+            // Bullet keeps the margin inside the box and thins it for thin boxes by itself.
             auto box = std::make_unique<btBoxShape>(ToBt(h));
-            // The margin sits inside the box; thin walls need a thinner one.
-            box->setMargin(std::min(btScalar(0.04), btScalar(std::min({h.x, h.y, h.z}) * 0.5f)));
             c.volume = 8.0f * h.x * h.y * h.z;
             c.shape = std::move(box);
             break;
@@ -644,6 +647,7 @@ bool Scene::SyncBody(BodySlot& slot) {
     }
     if (slot.refreshProxy) {
         slot.refreshProxy = false;
+        UpdateFilterData(slot);
         if (slot.inWorld) _dynamics->refreshBroadphaseProxy(slot.rb.get());
     }
     return moved;
@@ -660,6 +664,15 @@ void Scene::Sync() {
     if (_sortDirty) SortBodies();
     if (_ancestorEpoch != _structureEpoch) FindAncestors();
     for (auto& j : _joints) SyncJoint(*j);
+}
+
+void Scene::UpdateFilterData(BodySlot& slot) {
+    slot.layers = 0;
+    slot.collidesWith = 0;
+    for (const ColliderSlot* c : slot.colliders) {
+        slot.layers |= 1u << c->layer;
+        slot.collidesWith |= _layerMatrix[c->layer];
+    }
 }
 
 void Scene::SortBodies() {
@@ -696,30 +709,28 @@ void Scene::WriteBack() {
         b->written = true;
         const btTransform& w = b->rb->getWorldTransform();
         const glm::quat q = ToGlm(w.getRotation());
-        b->object->transform().SetPositionAndRotation(ToGlm(w.getOrigin()) - q * b->com, q);
+        Transform& t = b->object->transform();
+        t.SetPositionAndRotation(ToGlm(w.getOrigin()) - q * b->com, q);
+        Record(*b);  // children come later, so nothing written after this moves it
     }
-    RecordSeen();
 }
 
-// Our own writes are not moves by code: note the change counts they caused. Kinematic bodies keep
-// theirs, so a kinematic child of a moving body follows it as a kinematic target.
-void Scene::RecordSeen() {
-    for (auto& b : _bodies) {
-        if (!b->IsDynamic()) continue;
-        Transform& t = b->object->transform();
-        t.LocalToWorld();
-        b->seenChange = t.ChangeCount();
-        for (ColliderSlot* c : b->colliders)
-            if (!c->ownObject) {
-                Transform& ct = c->collider->sceneObject().transform();
-                ct.LocalToWorld();
-                c->seenChange = ct.ChangeCount();
-            }
-    }
+// Our own writes are not moves by code: note the change counts they caused, with the matrices clean so
+// that the next change by code counts again. Kinematic bodies keep theirs, so a kinematic child of a
+// moving body follows it as a kinematic target.
+void Scene::Record(BodySlot& b) {
+    Transform& t = b.object->transform();
+    t.LocalToWorld();
+    b.seenChange = t.ChangeCount();
+    for (ColliderSlot* c : b.colliders)
+        if (!c->ownObject) {
+            Transform& ct = c->collider->sceneObject().transform();
+            ct.LocalToWorld();
+            c->seenChange = ct.ChangeCount();
+        }
 }
 
 void Scene::Interpolate(float alpha, float dt) {
-    bool wrote = false;
     for (auto& b : _bodies) {
         const RigidbodyInterpolation mode = b->body->Interpolation();
         if (mode == RigidbodyInterpolation::None || !b->IsDynamic() || !b->inWorld || !b->rb->isActive()) continue;
@@ -738,9 +749,8 @@ void Scene::Interpolate(float alpha, float dt) {
         }
         const glm::quat gq = ToGlm(q);
         b->object->transform().SetPositionAndRotation(ToGlm(p) - gq * b->com, gq);
-        wrote = true;
+        Record(*b);
     }
-    if (wrote) RecordSeen();
 }
 
 // ---- joints ----

@@ -60,6 +60,12 @@ struct ColliderSlot {
 
 // A Bullet body: a Rigidbody's, or a static collider's holder (body == nullptr, one collider).
 struct BodySlot {
+    // Read by the broadphase filter for every overlapping pair on every step: kept first and compact.
+    uint32_t layers = 0;       // one bit per layer of its colliders
+    uint32_t collidesWith = 0; // layers that any of its colliders meets
+    bool dynamic = false;
+    bool kinematicBody = false;
+    bool hasTrigger = false;
     Rigidbody* body = nullptr;
     SceneObject* object = nullptr;
     std::unique_ptr<btRigidBody> rb;
@@ -76,10 +82,9 @@ struct BodySlot {
     bool refreshProxy = false;   // layers or ignores changed: pairs to find again
     bool inWorld = false;
     bool promoted = false;       // a static holder that was moved: now kinematic
-    bool hasTrigger = false;
 
-    bool IsDynamic() const;
-    bool IsKinematicBody() const;
+    bool IsDynamic() const { return dynamic; }
+    bool IsKinematicBody() const { return kinematicBody; }
 };
 
 struct JointSlot {
@@ -127,6 +132,7 @@ public:
     void IgnoreCollision(Collider& a, Collider& b, bool ignore);
     bool IsIgnoring(const Collider& a, const Collider& b) const;
     bool CanTouch(const ColliderSlot& a, const ColliderSlot& b) const;
+    bool HasIgnores() const { return !_ignored.empty(); }
 
     // Queries.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
@@ -175,13 +181,14 @@ private:
     void BuildCharacterJoint(JointSlot& slot);
     void ApplySprings(float dt);
     void WriteBack();
-    void RecordSeen();
+    void Record(BodySlot& slot);
     void CollectPairs();
     void AddReports(const Pair& pair, ContactDispatch::Kind contact, ContactDispatch::Kind trigger);
     void PushReport(ContactDispatch::Kind kind, ColliderSlot& self, ColliderSlot& other, const btVector3& point,
                     const btVector3& normal);
     void PurgePairs(const ColliderSlot& c);
     void SortBodies();
+    void UpdateFilterData(BodySlot& slot);
     void FindAncestors();
     btTransform ObjectToBullet(const BodySlot& slot) const;
 
