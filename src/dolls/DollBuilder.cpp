@@ -32,8 +32,8 @@ namespace {
 using glm::vec3;
 
 // Parts are light and damped, so a pile settles instead of jittering and a held doll swings softly.
-constexpr float kPartDrag = 0.05f;
-constexpr float kPartAngularDrag = 0.6f;
+constexpr float kPartDrag = 0.2f;
+constexpr float kPartAngularDrag = 1.2f;
 
 struct JointSpec {
     vec3 axis;         // twist axis in the bone's space
@@ -209,18 +209,20 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
     DollTemplate out;
     out.skinView = DollSkinView{skin.index, skin.sprite};
     const DollSkinView skinView = out.skinView;
-    // Built once per template and shared by its clones: the mesh only depends on the rest pose.
-    const std::vector<glm::mat4> rest = RestPose();
-    // Drawn limbs run a little past their colliders, so elbows and knees read as joined.
-    std::vector<looks::Shape> shapes;
-    for (const PartSpec& spec : Parts()) {
-        looks::Shape drawn = spec.shape;
-        if (drawn.kind == looks::ShapeKind::CapsuleX || drawn.kind == looks::ShapeKind::CapsuleY)
-            drawn.size.y += drawn.size.y > 2.0f * drawn.size.x + 1e-4f ? 0.1f * looks::kUnit : 0.0f;
-        shapes.push_back(drawn);
-    }
-    const std::shared_ptr<engine::Mesh> bodyMesh = looks::SkinnedBody(shapes, rest);
-    out.recipe = engine::Template("Doll" + std::to_string(skin.index), [skin, skinView, rest, bodyMesh](
+    // Built once and shared by every doll: the body mesh only depends on the rest pose.
+    static const std::vector<glm::mat4> rest = RestPose();
+    static const std::shared_ptr<engine::Mesh> bodyMesh = [] {
+        // Drawn limbs run a little past their colliders, so elbows and knees read as joined.
+        std::vector<looks::Shape> shapes;
+        for (const PartSpec& spec : Parts()) {
+            looks::Shape drawn = spec.shape;
+            if (drawn.kind == looks::ShapeKind::CapsuleX || drawn.kind == looks::ShapeKind::CapsuleY)
+                drawn.size.y += drawn.size.y > 2.0f * drawn.size.x + 1e-4f ? 0.1f * looks::kUnit : 0.0f;
+            shapes.push_back(drawn);
+        }
+        return looks::SkinnedBody(shapes, rest);
+    }();
+    out.recipe = engine::Template("Doll" + std::to_string(skin.index), [skin, skinView](
                                                                           engine::SceneObject& root) {
         engine::World& w = root.world();
         Doll& doll = root.AddComponent<Doll>();

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "dolls/WorldspaceCanvas.h"
@@ -39,6 +40,19 @@ std::shared_ptr<engine::Mesh> BuildShapeMesh(const Shape& s) {
         }
     }
     return engine::Mesh::Box(s.size);
+}
+
+// Decoration meshes are made once and shared by every doll (one upload each, not one per doll).
+template <class Make>
+std::shared_ptr<engine::Mesh> Cached(const std::string& key, Make&& make) {
+    static std::map<std::string, std::shared_ptr<engine::Mesh>> cache;
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    return cache[key] = make();
+}
+
+std::shared_ptr<engine::Mesh> Ball(int segments) {
+    return Cached("ball" + std::to_string(segments), [&] { return engine::Mesh::Sphere(0.5f, segments); });
 }
 
 // One decoration: a mesh with its own lit colour at a pose in the parent's space.
@@ -94,8 +108,8 @@ std::shared_ptr<engine::Mesh> SkinnedBody(const std::vector<Shape>& shapes, cons
 
 void AddFace(engine::SceneObject& head, const DollSkinDescription& skin) {
     const float u = kUnit;
-    const auto dot = engine::Mesh::Sphere(0.5f, 10);
-    const auto bar = engine::Mesh::RoundedBox(vec3(1.0f), 0.2f, 6);
+    const auto dot = Ball(10);
+    const auto bar = Cached("bar", [] { return engine::Mesh::RoundedBox(vec3(1.0f), 0.2f, 6); });
     const float eyeX = 0.1f * u, eyeY = 0.03f * u;
     const bool bigEyes = skin.face == "surprised";
     const float eye = (bigEyes ? 0.075f : 0.06f) * u;
@@ -127,7 +141,7 @@ void AddHair(engine::SceneObject& head, const DollSkinDescription& skin) {
     if (skin.hair == "none") return;
     const float u = kUnit, r = kHeadRadius;
     const vec4 color = Opaque(skin.hairColor);
-    const auto ball = engine::Mesh::Sphere(0.5f, 16);
+    const auto ball = Ball(16);
     // A shell a little larger than the head, pulled back so the face stays clear.
     Piece(head, "Hair", ball, color, {0, kHeadCenterY + 0.12f * r, -0.3f * r}, vec3(2.0f * r * 1.12f));
     Piece(head, "Fringe", ball, color, {0, kHeadCenterY + 0.62f * r, 0.4f * r}, vec3(1.5f * r, 0.45f * r, 0.9f * r));
@@ -138,7 +152,7 @@ void AddHair(engine::SceneObject& head, const DollSkinDescription& skin) {
     } else if (skin.hair == "bun") {
         Piece(head, "Bun", ball, color, {0, kHeadCenterY + 1.05f * r, -0.35f * r}, vec3(0.7f * r));
     } else if (skin.hair == "spiky") {
-        const auto spike = engine::Mesh::Capsule(0.5f, 2.0f, 8);
+        const auto spike = Cached("spike", [] { return engine::Mesh::Capsule(0.5f, 2.0f, 8); });
         for (int i = -2; i <= 2; ++i) {
             const float a = 24.0f * static_cast<float>(i);
             const float x = std::sin(glm::radians(a)) * r * 0.9f, y = std::cos(glm::radians(a)) * r * 0.9f;
@@ -154,14 +168,14 @@ void AddHat(engine::SceneObject& head, const DollSkinDescription& skin) {
     const vec4 color = Opaque(skin.hatColor);
     const vec3 top{0, kHeadCenterY + 0.78f * r, 0};
     if (skin.hat == "cap") {
-        Piece(head, "Cap", engine::Mesh::Sphere(0.5f, 16), color, top + vec3(0, 0.05f * r, 0),
+        Piece(head, "Cap", Ball(16), color, top + vec3(0, 0.05f * r, 0),
               vec3(2.1f * r, 1.0f * r, 2.1f * r));
-        Piece(head, "Visor", engine::Mesh::Cylinder(0.5f, 1.0f, 16), color, top + vec3(0, -0.05f * r, 0.75f * r),
+        Piece(head, "Visor", Cached("disc", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 16); }), color, top + vec3(0, -0.05f * r, 0.75f * r),
               vec3(1.4f * r, 0.06f * r, 1.0f * r));
     } else if (skin.hat == "crown") {
-        Piece(head, "Crown", engine::Mesh::Cylinder(0.5f, 1.0f, 20, false, false), color, top + vec3(0, 0.15f * r, 0),
+        Piece(head, "Crown", Cached("ring20", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 20, false, false); }), color, top + vec3(0, 0.15f * r, 0),
               vec3(1.3f * r, 0.5f * r, 1.3f * r));
-        const auto gem = engine::Mesh::Sphere(0.5f, 8);
+        const auto gem = Ball(8);
         for (int i = 0; i < 5; ++i) {
             const float a = glm::radians(72.0f * static_cast<float>(i));
             Piece(head, "CrownPoint", gem, color, top + vec3(0.65f * r * std::sin(a), 0.45f * r, 0.65f * r * std::cos(a)),
@@ -169,12 +183,12 @@ void AddHat(engine::SceneObject& head, const DollSkinDescription& skin) {
         }
         Piece(head, "Gem", gem, {0.85f, 0.1f, 0.3f, 1.0f}, top + vec3(0, 0.15f * r, 0.67f * r), vec3(0.2f * r));
     } else if (skin.hat == "beanie") {
-        Piece(head, "Beanie", engine::Mesh::Sphere(0.5f, 16), color, top + vec3(0, -0.12f * r, -0.05f * r),
+        Piece(head, "Beanie", Ball(16), color, top + vec3(0, -0.12f * r, -0.05f * r),
               vec3(2.2f * r, 1.3f * r, 2.2f * r));
-        Piece(head, "Pompom", engine::Mesh::Sphere(0.5f, 10), vec4(1.0f), top + vec3(0, 0.55f * r, -0.05f * r),
+        Piece(head, "Pompom", Ball(10), vec4(1.0f), top + vec3(0, 0.55f * r, -0.05f * r),
               vec3(0.45f * r));
     } else if (skin.hat == "bow") {
-        const auto loop = engine::Mesh::Sphere(0.5f, 10);
+        const auto loop = Ball(10);
         const vec3 at = top + vec3(0.55f * r, 0.0f, 0.1f * r);
         Piece(head, "Bow", loop, color, at + vec3(-0.28f * r, 0, 0), vec3(0.55f * r, 0.35f * r, 0.2f * r), {0, 0, 20});
         Piece(head, "Bow", loop, color, at + vec3(0.28f * r, 0, 0), vec3(0.55f * r, 0.35f * r, 0.2f * r), {0, 0, -20});
@@ -185,25 +199,25 @@ void AddHat(engine::SceneObject& head, const DollSkinDescription& skin) {
 void AddAccessory(engine::SceneObject& torso, engine::SceneObject& head, const DollSkinDescription& skin) {
     const float u = kUnit, r = kHeadRadius;
     if (skin.accessory == "scarf") {
-        Piece(torso, "Scarf", engine::Mesh::Cylinder(0.5f, 1.0f, 18), Opaque(skin.hatColor), {0, 0.43f * u, 0},
+        Piece(torso, "Scarf", Cached("band", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 18); }), Opaque(skin.hatColor), {0, 0.43f * u, 0},
               vec3(0.44f * u, 0.08f * u, 0.34f * u));
-        Piece(torso, "ScarfEnd", engine::Mesh::RoundedBox(vec3(1.0f), 0.2f, 4), Opaque(skin.hatColor),
+        Piece(torso, "ScarfEnd", Cached("tab", [] { return engine::Mesh::RoundedBox(vec3(1.0f), 0.2f, 4); }), Opaque(skin.hatColor),
               {0.1f * u, 0.3f * u, 0.17f * u}, vec3(0.08f * u, 0.22f * u, 0.03f * u), {0, 0, 10});
     } else if (skin.accessory == "necklace") {
-        Piece(torso, "Necklace", engine::Mesh::Cylinder(0.5f, 1.0f, 18, false, false), {1.0f, 0.85f, 0.3f, 1.0f},
+        Piece(torso, "Necklace", Cached("ring18", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 18, false, false); }), {1.0f, 0.85f, 0.3f, 1.0f},
               {0, 0.4f * u, 0.0f}, vec3(0.36f * u, 0.03f * u, 0.33f * u));
-        Piece(torso, "Pendant", engine::Mesh::Sphere(0.5f, 10), {0.3f, 0.7f, 1.0f, 1.0f}, {0, 0.33f * u, 0.16f * u},
+        Piece(torso, "Pendant", Ball(10), {0.3f, 0.7f, 1.0f, 1.0f}, {0, 0.33f * u, 0.16f * u},
               vec3(0.06f * u));
     } else if (skin.accessory == "glasses") {
-        const auto rim = engine::Mesh::Cylinder(0.5f, 1.0f, 16, false, false);
+        const auto rim = Cached("ring16", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 16, false, false); });
         for (float side : {-1.0f, 1.0f})
             Piece(head, "Lens", rim, kInk, OnFace(side * 0.1f * u, 0.03f * u, 0.015f), vec3(0.14f * u, 0.03f * u, 0.14f * u),
                   {90, 0, 0});
-        Piece(head, "Bridge", engine::Mesh::Box(vec3(1.0f)), kInk, OnFace(0.0f, 0.04f * u, 0.012f),
+        Piece(head, "Bridge", Cached("box", [] { return engine::Mesh::Box(vec3(1.0f)); }), kInk, OnFace(0.0f, 0.04f * u, 0.012f),
               vec3(0.06f * u, 0.012f * u, 0.012f * u));
         (void)r;
     } else if (skin.accessory == "backpack") {
-        Piece(torso, "Backpack", engine::Mesh::RoundedBox(vec3(1.0f), 0.25f, 6), {0.55f, 0.35f, 0.2f, 1.0f},
+        Piece(torso, "Backpack", Cached("pack", [] { return engine::Mesh::RoundedBox(vec3(1.0f), 0.25f, 6); }), {0.55f, 0.35f, 0.2f, 1.0f},
               {0, 0.18f * u, -0.2f * u}, vec3(0.36f * u, 0.4f * u, 0.14f * u));
     }
 }
