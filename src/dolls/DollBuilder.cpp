@@ -143,8 +143,6 @@ void ConfigureJoint(engine::CharacterJoint& joint, const JointSpec& spec, engine
     joint.SetHighTwistLimit({spec.highTwist, 0.0f, 0.0f});
     joint.SetSwing1Limit({spec.swing1, 0.0f, 0.0f});
     joint.SetSwing2Limit({spec.swing2, 0.0f, 0.0f});
-    // Soft limit springs keep a tangled pile from fighting hard stops every step.
-    joint.SetTwistLimitSpring({0.0f, 0.0f});
     joint.SetConnectedBody(&parentBody);
 }
 
