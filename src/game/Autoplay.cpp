@@ -15,6 +15,8 @@
 #include "engine/ui/Button.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
+#include "game/ScoreLevel.h"
+#include "engine/render/Screenshot.h"
 #include "game/PlayerData.h"
 #include "game/internal/Services.h"
 #include "services/AdsManager.h"
@@ -57,9 +59,50 @@ void Autoplay::PrintSummaryAtExit() {
     std::atexit([] { std::printf("%s\n", SummaryLine().c_str()); std::fflush(stdout); });
 }
 
+std::string& Autoplay::CaptureFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void Autoplay::Capture(const std::string& name, int delayFrames) {
+    if (CaptureFolder().empty() || !_pendingCapture.empty()) return;
+    _pendingCapture = name;
+    _captureDelay = delayFrames;
+}
+
+void Autoplay::WatchCaptures() {
+    if (CaptureFolder().empty()) return;
+    if (!_pendingCapture.empty()) {
+        if (_captureDelay-- <= 0) {
+            engine::RequestScreenshot(CaptureFolder() + "/" + _pendingCapture);
+            _pendingCapture.clear();
+        }
+        return;
+    }
+    GameManager* gm = GameManager::gameManagerCls.Get();
+    Level* level = gm ? gm->GetLevel() : nullptr;
+    if (!level) return;
+    auto once = [this](unsigned bit, const char* name, int delay, bool now) {
+        if (!now || (_captured & bit)) return;
+        _captured |= bit;
+        Capture(name, delay);
+    };
+    once(1, "start.png", 40, level->GetLevelState() == LevelState::Start && Active(gm->_startScreen) &&
+                                 TallyOf().frames > 240);
+    std::vector<Doll*> dolls;
+    if (level->GetLevelState() == LevelState::Play) gm->sceneObject().GetComponentsInChildren(dolls);
+    once(2, "play_pile.png", 0, dolls.size() >= 12);
+    once(4, "merge.png", 8, _scoreMergeSeen);
+    once(8, "win.png", 20, Active(gm->_winScreen));
+    once(16, "game_over.png", 20, Active(gm->_gameOverScreen));
+}
+
 void Autoplay::OnCreated() {
-    _merges = GameManager::onDollMerge.Subscribe([](Doll& doll) {
+    _merges = GameManager::onDollMerge.Subscribe([this](Doll& doll) {
         ++TallyOf().merges;
+        // Score levels show the merge reward rising from the dolls.
+        GameManager* gm = GameManager::gameManagerCls.Get();
+        if (gm && dynamic_cast<ScoreLevel*>(gm->GetLevel())) _scoreMergeSeen = true;
         engine::LogInfo() << "autoplay: merge of level " << doll.GetLevel() << " at frame " << TallyOf().frames;
     });
 }
@@ -79,6 +122,7 @@ void Autoplay::OnFrame(const engine::FrameTime& time) {
         if (drag && drag->GetGrabState() == GrabState::Release) ++TallyOf().throws;
     }
     WatchOutcome();
+    WatchCaptures();
     if (CloseAd()) return;
     if (_wait > 0) {
         --_wait;

@@ -36,6 +36,9 @@ public:
     static std::string SummaryLine();
     // Prints the summary once when the program ends (the app's autoplay runs).
     static void PrintSummaryAtExit();
+    // Saves a picture of each first moment worth showing (start screen, a pile, a merge with its floating
+    // number, the win and game-over screens) into `folder`; empty turns it off.
+    static void SetCaptureFolder(std::string folder) { CaptureFolder() = std::move(folder); }
 
 protected:
     void OnCreated() override;
@@ -45,6 +48,9 @@ private:
     enum class Step { Idle, Press, Drag, Release, Done };
 
     static Tally& TallyOf();
+    static std::string& CaptureFolder();
+    void Capture(const std::string& name, int delayFrames);
+    void WatchCaptures();
     void WatchOutcome();
     void PlayThrow();
     bool TapScreens();
@@ -68,6 +74,10 @@ private:
     int _pendingRelease = 0;   // frames until a release is checked
     glm::vec2 _tapUp{0.0f};
     bool _tapUpPending = false;
+    std::string _pendingCapture;   // file name waiting for its frame
+    int _captureDelay = -1;        // frames until it is taken
+    unsigned _captured = 0;        // bit per picture already taken
+    bool _scoreMergeSeen = false;
 };
 
 }  // namespace dolljar

@@ -1,5 +1,6 @@
 #include "game/GameScenes.h"
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -136,6 +137,8 @@ void BuildMain(engine::World& world) {
         engine::SceneObject& bot = world.CreateObject("Autoplay");
         bot.AddComponent<Autoplay>(options.hasSeed ? options.seed : 1);
         Autoplay::PrintSummaryAtExit();
+        // For the documentation pictures: DOLLJAR_AUTOPLAY_CAPTURES=<folder>.
+        if (const char* folder = std::getenv("DOLLJAR_AUTOPLAY_CAPTURES")) Autoplay::SetCaptureFolder(folder);
     }
 }
 

@@ -37,12 +37,7 @@ void Level::CheckLevel(Doll&) {}
 
 void Level::UpdateDollsLeftText() { SetLabel(DollsLeftText, std::to_string(CurrrentDolls)); }
 
-void Level::GameOverCheck() {
-    // One check per level: a drop that somehow comes after the last throw must not start a second.
-    if (_gameOverCheckStarted) return;
-    _gameOverCheckStarted = true;
-    StartSequence(GameOverCheckIE());
-}
+void Level::GameOverCheck() { StartSequence(GameOverCheckIE()); }
 
 engine::Sequence Level::GameOverCheckIE() {
     co_await _dropTime;

@@ -57,7 +57,6 @@ private:
     const engine::WaitSeconds _dropTime{5.0f};  // last throw → game-over check, seconds
     // Ends with this clone, so a replaced level never scores a merge of the next one.
     engine::Subscription _mergeSubscription;
-    bool _gameOverCheckStarted = false;
 };
 
 }  // namespace dolljar

@@ -3,6 +3,7 @@
 #include "dolls/DollBuilder.h"
 #include "dolls/DollCatalogue.h"
 #include "dolls/DollsManager.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -81,8 +82,14 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
 
     // Start: only a hint, nothing that catches the pointer, so the first tap reaches the play field.
     SceneObject& start = FullScreen(canvasObject, "StartScreen");
+    SceneObject& title = Widget(start, "Title", {0.5f, 0.0f}, {0.0f, 390.0f}, {1000.0f, 200.0f});
+    Label(title, "DOLL JAR", 170.0f, kPink);
     SceneObject& hint = Widget(start, "TapToPlay", {0.5f, 1.0f}, {0.0f, -420.0f}, {900.0f, 140.0f});
     Label(hint, widgets::Translate("TAP TO PLAY"), 96.0f);
+    // A slow breath on the hint says "touch me" without words.
+    engine::Tween::Scale(hint.transform(), glm::vec3(1.08f, 1.08f, 1.0f), 0.7f)
+        .SetEase(engine::Ease::InOutSine)
+        .SetLoops(-1, engine::LoopType::Yoyo);
     SceneObject& goalHint = Widget(start, "GoalHint", {0.5f, 1.0f}, {0.0f, -300.0f}, {900.0f, 90.0f});
     const std::string goalLine = d.goal == LevelDescription::Goal::Score
                                      ? widgets::Translate("Goal:") + " " + std::to_string(d.aimScore)
