@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
             // page: its last frame remains on the canvas, and every write is already committed.
             emscripten_cancel_main_loop();
             EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(0, $0, $1); }, page->FramesRun(), busyMs);
+            // Ends the program as the desktop's return from main does, so exit handlers (the
+            // autoplay summary) run; the page itself and its canvas stay.
+            emscripten_force_exit(0);
         },
         nullptr, timerLoop ? 1000 : 0, 0);
     return 0;
