@@ -47,7 +47,7 @@ function(dolljar_web_page)
   set_target_properties(dolljar PROPERTIES SUFFIX ".html")
   file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   target_link_options(dolljar PRIVATE
-    -sINITIAL_MEMORY=64MB -lidbfs.js
+    -sINITIAL_MEMORY=64MB -lidbfs.js -sEXIT_RUNTIME=1
     # Opening audio calls into these; left out, the call kills main. Read from a file: the "$" in the
     # names would not survive the build tool and shell.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json"
@@ -69,7 +69,6 @@ function(dolljar_web_page)
   set_property(TARGET dolljar APPEND PROPERTY LINK_DEPENDS ${_content})
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL dolljar_web_page)
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/web/CMakeLists.txt)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL add_subdirectory
-    ${CMAKE_SOURCE_DIR}/bench/web ${CMAKE_BINARY_DIR}/bench/web)
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/web/WebBench.cmake)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL include ${CMAKE_SOURCE_DIR}/bench/web/WebBench.cmake)
 endif()

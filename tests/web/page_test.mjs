@@ -72,8 +72,12 @@ try {
   else if (finished[1] !== '0') fail(`the game ended with exit code ${finished[1]}`);
   else if (Number(finished[2]) !== frames) fail(`the game ran ${finished[2]} frames, not ${frames}`);
   for (const e of pageErrors(first)) fail('page error in the first run: ' + e);
-  const summary = find(first, /^(autoplay: frames=\d+.*)$/);
-  if (summary) console.log(summary[1]);
+  // The game's autoplay prints its summary at exit; where it does, it counts the same frames.
+  const summary = find(first, /^(autoplay: frames=(\d+).*)$/);
+  if (summary) {
+    console.log(summary[1]);
+    if (Number(summary[2]) !== frames) fail(`the autoplay summary counts ${summary[2]} frames, not ${frames}`);
+  }
   const saved = listed(find(first, /^storage: saved \[(.*)\]$/));
   if (!saved.length) fail('the first run saved nothing to the browser\'s storage');
 
