@@ -109,19 +109,23 @@ void DragRigidbody::Attach() {
     joint->SetDamper(damper);
     joint->SetMaxDistance(distance);
     joint->SetConnectedBody(body);
-    if (_grabState == GrabState::Spawn)
+    if (_grabState == GrabState::Spawn) {
         _grabState = GrabState::InSlot;
-    else
-        StartSequence(DragObject(hitDistance));
+    } else {
+        StopSequence(_dragSequence);
+        _dragSequence = StartSequence(DragObject(hitDistance));
+    }
 }
 
 engine::Sequence DragRigidbody::DragObject(float pressDistance) {
     engine::SpringJoint* joint = springJoint.Get();
     engine::Handle<engine::Rigidbody> connected = joint ? joint->ConnectedBody() : nullptr;
-    float oldDrag = 0.0f, oldAngularDrag = 0.0f;
     if (engine::Rigidbody* body = connected.Get()) {
-        oldDrag = body->Drag();
-        oldAngularDrag = body->AngularDrag();
+        if (!_dragSaved) {  // a drag taken over keeps the values remembered by the first
+            _savedDrag = body->Drag();
+            _savedAngularDrag = body->AngularDrag();
+            _dragSaved = true;
+        }
         body->SetDrag(drag);
         body->SetAngularDrag(angularDrag);
     }
@@ -145,8 +149,9 @@ engine::Sequence DragRigidbody::DragObject(float pressDistance) {
     _throwableEntity.Reset();
     _dragBody.Reset();
     _handedOver = false;
-    body->SetDrag(oldDrag);
-    body->SetAngularDrag(oldAngularDrag);
+    body->SetDrag(_savedDrag);
+    body->SetAngularDrag(_savedAngularDrag);
+    _dragSaved = false;
     if (engine::SpringJoint* j = springJoint.Get()) j->SetConnectedBody(nullptr);
     if (Spawner* spawner = _spawner.Get()) {
         spawner->ClearLine();

@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/vec3.hpp>
+#include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -63,6 +64,12 @@ private:
     float _padding = 2.0f;  // units kept from each border
     engine::Handle<Spawner> _spawner;
     bool _handedOver = false;  // a throwable was handed over and not yet released
+    // One drag at a time: a press landing while a drag runs (a release and a press within one frame)
+    // takes the running drag over instead of starting a second one that would drop the doll twice.
+    std::weak_ptr<engine::SequenceState> _dragSequence;
+    bool _dragSaved = false;  // the held body's own drags are remembered below
+    float _savedDrag = 0.0f;
+    float _savedAngularDrag = 0.0f;
 };
 
 }  // namespace dolljar

@@ -144,3 +144,25 @@ TEST_F(Drag, AThrowableLostInItsSlotMakesWayForTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// A release and a new press inside one frame (a quick double tap) must not start a second drag that
+// drops the same doll twice and asks for two throwables.
+TEST_F(Drag, AReleaseAndPressInOneFrameDropsTheDollOnce) {
+    const glm::vec3 start = SpawnPoint();
+    Press(start);
+    MoveTo(start + glm::vec3(1.0f, 0, 0));
+    engine::Rigidbody* body = rig.spawner->GetThrowableEntity()->GetBaseRigidbody();
+    In().QueuePointerUp(In().PointerPosition());
+    In().QueuePointerDown(In().PointerPosition());
+    rig.Frame();
+    const int throws = rig.level->CurrrentDolls;
+    Release();
+    EXPECT_EQ(rig.level->CurrrentDolls, throws - 1) << "one throw for one doll";
+    EXPECT_NE(body->Drag(), 10.0f) << "the body's own drag is back, not the held one";
+    rig.Seconds(2.1f);
+    EXPECT_EQ(rig.Dolls().size(), 2u) << "one doll dropped, one new in the slot";
+}
+
+}  // namespace
