@@ -12,6 +12,12 @@ const kFlags = [
   '--disable-renderer-backgrounding', '--remote-debugging-pipe',
 ];
 
+// `--name value` from this process's command line, else the fallback.
+export function cliOption(name, fallback) {
+  const i = process.argv.indexOf('--' + name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
 export function findChromium() {
   const candidates = [process.env.DOLLJAR_CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'];
   return candidates.find((c) => c && fs.existsSync(c)) || null;

@@ -8,14 +8,10 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { serve } from '../../web/serve.mjs';
-import { findChromium, runPage } from '../../web/headless.mjs';
+import { cliOption as option, findChromium, runPage } from '../../web/headless.mjs';
 
 const kDownloadGoalBytes = 6 * 1024 * 1024;
 
-function option(name, fallback) {
-  const i = process.argv.indexOf('--' + name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
 const nativeBin = path.resolve(option('native', 'build/release/bin'));
 const webBin = path.resolve(option('web', 'build/web/bin'));
 const frames = Number(option('frames', '600'));

@@ -6,18 +6,13 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { serve } from '../../web/serve.mjs';
-import { findChromium, runPage } from '../../web/headless.mjs';
+import { cliOption as option, findChromium, runPage } from '../../web/headless.mjs';
 import { decodePng, colourStats } from './png.mjs';
 
 const kWidth = 540, kHeight = 960;
 // A blank page, or the page's own message on its plain background, is one colour almost everywhere.
 const kMaxDominantShare = 0.97;
 const kMinColours = 24;
-
-function option(name, fallback) {
-  const i = process.argv.indexOf('--' + name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
 
 const bin = path.resolve(option('bin', 'build/web/bin'));
 const out = path.resolve(option('out', 'build/web-test'));
