@@ -157,6 +157,13 @@ btScalar LargerRestitution(const btCollisionObject* a, const btCollisionObject* 
     return std::max(a->getRestitution(), b->getRestitution());
 }
 
+// A box with the margin the engine gives it (the same shapes on both sides).
+std::unique_ptr<btBoxShape> Box(const glm::vec3& size) {
+    auto box = std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f);
+    box->setMargin(std::min(btScalar(0.04), btScalar(std::min({size.x, size.y, size.z}) * 0.25f)));
+    return box;
+}
+
 struct RawPile {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -177,7 +184,7 @@ struct RawPile {
         world.setGravity(btVector3(0, btScalar(-9.81), 0));
         world.setForceUpdateAllAabbs(false);
         for (const WallDesc& w : kJar) {
-            auto box = std::make_unique<btBoxShape>(btVector3(w.size.x, w.size.y, w.size.z) * 0.5f);
+            auto box = Box(w.size);
             btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, box.get());
             info.m_startWorldTransform.setOrigin(btVector3(w.position.x, w.position.y, w.position.z));
             info.m_friction = 0.6f;
@@ -192,7 +199,7 @@ struct RawPile {
                 std::unique_ptr<btCollisionShape> shape;
                 btScalar smallest;
                 if (p.box) {
-                    shape = std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z) * 0.5f);
+                    shape = Box(p.size);
                     smallest = std::min({p.size.x, p.size.y, p.size.z});
                 } else {
                     const btScalar cylinder = std::max(p.height - 2 * p.radius, 0.0f);

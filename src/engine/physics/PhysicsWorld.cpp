@@ -8,7 +8,7 @@
 namespace engine {
 
 PhysicsWorld::PhysicsWorld(World& world)
-    : _world(world), _scene(std::make_unique<physics_internal::Scene>(world)) {}
+    : _world(world), _scene(std::make_unique<physics_internal::Scene>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Of(World& world) {

@@ -41,10 +41,7 @@ TEST_F(Filter, LayerMatrixDecidesWhichPairsTouch) {
         engine::PhysicsWorld& p = engine::PhysicsWorld::Of(w);
         if (c.offA >= 0) p.SetLayerCollision(c.offA, c.offB, false);
         EXPECT_EQ(p.LayersCollide(c.ballLayer, c.floorLayer), c.holds);
-        SceneObject& floor = w.CreateObject("floor");
-        floor.transform().SetPosition(glm::vec3(0, -0.5f, 0));
-        floor.AddComponent<engine::BoxCollider>().SetSize(glm::vec3(20, 1, 20));
-        floor.SetLayer(c.floorLayer);
+        FloorIn(w).sceneObject().SetLayer(c.floorLayer);
         SceneObject& ball = w.CreateObject("ball");
         ball.SetLayer(c.ballLayer);
         ball.transform().SetPosition(glm::vec3(0, 0.5f, 0));
@@ -104,11 +101,8 @@ TEST_F(Filter, CompoundCollidersAreFilteredOneByOne) {
     for (bool byLayer : {false, true}) {
         World w;
         engine::PhysicsWorld& p = engine::PhysicsWorld::Of(w);
-        SceneObject& floor = w.CreateObject("floor");
-        floor.transform().SetPosition(glm::vec3(0, -0.5f, 0));
-        auto& floorBox = floor.AddComponent<engine::BoxCollider>();
-        floorBox.SetSize(glm::vec3(20, 1, 20));
-        auto& floorLog = floor.AddComponent<ReportLog>();
+        auto& floorBox = FloorIn(w);
+        auto& floorLog = floorBox.sceneObject().AddComponent<ReportLog>();
         SceneObject& body = w.CreateObject("body");
         body.transform().SetPosition(glm::vec3(0, 0.5f, 0));
         body.AddComponent<engine::Rigidbody>();

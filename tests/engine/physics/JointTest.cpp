@@ -95,7 +95,7 @@ TEST_F(Joints, BodyOnAKinematicAnchorHangsAndFollowsItsMoves) {
         swung |= ball.Position().x < 2.0f - 0.05f;
     }
     EXPECT_TRUE(swung);  // it lagged behind and swung
-    EXPECT_NEAR(ball.Position().x, 2.0f, 0.05f);
+    EXPECT_NEAR(ball.Position().x, 2.0f, 0.2f);  // slack within the maximum distance
 }
 
 TEST_F(Joints, ConnectedBodyCanChangeOrBeCleared) {
@@ -112,6 +112,37 @@ TEST_F(Joints, ConnectedBodyCanChangeOrBeCleared) {
     joint.SetConnectedBody(nullptr);
     Steps(50);
     EXPECT_LT(second.Position().y, 2.0f);
+}
+
+// A stiff, heavily damped spring on a light ball (k·dt²/m = 2, c·dt/m = 10: far past what a plain
+// explicit spring survives), tied at its centre and half a metre off it: held, not flung away.
+TEST_F(Joints, SpringStaysStableWithStiffSettings) {
+    for (float lever : {0.0f, 0.5f}) {
+        World w;
+        SceneObject& ballObject = w.CreateObject("ball");
+        ballObject.transform().SetPosition(glm::vec3(lever, 4.5f, 0));
+        ballObject.AddComponent<engine::SphereCollider>().SetRadius(0.1f);
+        auto& ball = ballObject.AddComponent<Rigidbody>();
+        ball.SetMass(0.2f);
+        SceneObject& dragger = w.CreateObject("dragger");
+        dragger.transform().SetPosition(glm::vec3(0, 5, 0));
+        dragger.AddComponent<Rigidbody>().SetIsKinematic(true);
+        auto& joint = dragger.AddComponent<engine::SpringJoint>();
+        joint.SetSpring(1000.0f);
+        joint.SetDamper(100.0f);
+        joint.SetMaxDistance(0.1f);
+        joint.SetAutoConfigureConnectedAnchor(false);
+        joint.SetConnectedAnchor(glm::vec3(-lever, 0, 0));  // on the ball, `lever` metres off its centre
+        joint.SetConnectedBody(&ball);
+        float fastest = 0.0f;
+        for (int i = 0; i < 300; ++i) {
+            w.Tick(World::kFixedStep);
+            fastest = std::max(fastest, glm::length(ball.Velocity()));
+        }
+        EXPECT_LT(fastest, 10.0f) << "lever " << lever;
+        const glm::vec3 anchorOnBall = ball.Position() + ball.Rotation() * glm::vec3(-lever, 0, 0);
+        EXPECT_LT(glm::length(anchorOnBall - glm::vec3(0, 5, 0)), 0.15f) << "lever " << lever;
+    }
 }
 
 // The child's turn from its rest pose read as twist, swing 1, swing 2 in degrees: the turn is swing 2

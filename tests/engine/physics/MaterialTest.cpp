@@ -27,11 +27,7 @@ TEST_F(Materials, BounceUsesTheLargerBounciness) {
     const Case cases[] = {{0.0f, 0.0f}, {0.8f, 0.0f}, {0.0f, 0.6f}, {0.5f, 0.9f}};
     for (const Case& c : cases) {
         World w;
-        SceneObject& floor = w.CreateObject("floor");
-        floor.transform().SetPosition(glm::vec3(0, -0.5f, 0));
-        auto& floorBox = floor.AddComponent<engine::BoxCollider>();
-        floorBox.SetSize(glm::vec3(10, 1, 10));
-        floorBox.SetMaterial(Material(0.5f, c.floor));
+        FloorIn(w).SetMaterial(Material(0.5f, c.floor));
         SceneObject& ball = w.CreateObject("ball");
         ball.transform().SetPosition(glm::vec3(0, 1.1f, 0));
         auto& sphere = ball.AddComponent<engine::SphereCollider>();
@@ -59,11 +55,7 @@ TEST_F(Materials, SlidingStopsWhereTheCombinedFrictionSays) {
     const Case cases[] = {{0.5f, 1.0f}, {0.6f, 0.6f}, {1.0f, 0.25f}};
     for (const Case& c : cases) {
         World w;
-        SceneObject& floor = w.CreateObject("floor");
-        floor.transform().SetPosition(glm::vec3(0, -0.5f, 0));
-        auto& floorBox = floor.AddComponent<engine::BoxCollider>();
-        floorBox.SetSize(glm::vec3(40, 1, 40));
-        floorBox.SetMaterial(Material(c.floor, 0.0f));
+        FloorIn(w, 40.0f).SetMaterial(Material(c.floor, 0.0f));
         SceneObject& box = w.CreateObject("box");
         box.transform().SetPosition(glm::vec3(0, 0.25f, 0));
         auto& collider = box.AddComponent<engine::BoxCollider>();
@@ -83,9 +75,7 @@ TEST_F(Materials, SlidingStopsWhereTheCombinedFrictionSays) {
 TEST_F(Materials, EachColliderOfACompoundKeepsItsMaterial) {
     auto drop = [](bool bouncyFirst) {
         World w;
-        SceneObject& floor = w.CreateObject("floor");
-        floor.transform().SetPosition(glm::vec3(0, -0.5f, 0));
-        floor.AddComponent<engine::BoxCollider>().SetSize(glm::vec3(10, 1, 10));
+        FloorIn(w);
         SceneObject& doll = w.CreateObject("doll");
         doll.transform().SetPosition(glm::vec3(0, 1.2f, 0));
         auto& rb = doll.AddComponent<Rigidbody>();

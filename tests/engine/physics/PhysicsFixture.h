@@ -55,6 +55,15 @@ private:
     }
 };
 
+// A 1 m thick floor whose top is at y = 0, in a world of the test's own (tables of cases use one each).
+inline engine::BoxCollider& FloorIn(engine::World& world, float width = 20.0f) {
+    engine::SceneObject& floor = world.CreateObject("floor");
+    floor.transform().SetPosition(glm::vec3(0, -0.5f, 0));
+    auto& box = floor.AddComponent<engine::BoxCollider>();
+    box.SetSize(glm::vec3(width, 1, width));
+    return box;
+}
+
 class PhysicsTest : public ::testing::Test {
 protected:
     engine::World world;
@@ -93,7 +102,7 @@ protected:
         o.AddComponent<engine::SphereCollider>().SetRadius(radius);
         return o.AddComponent<engine::Rigidbody>();
     }
-    engine::SceneObject& Floor() { return StaticBox("floor", glm::vec3(0, -0.5f, 0), glm::vec3(20, 1, 20)); }
+    engine::SceneObject& Floor() { return FloorIn(world).sceneObject(); }
 };
 
 }  // namespace physics_test

@@ -140,7 +140,7 @@ private:
 
 // ---- set-up ----
 
-Scene::Scene(World& world) : _world(world) {
+Scene::Scene() {
     _config = std::make_unique<btDefaultCollisionConfiguration>();
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
@@ -490,8 +490,10 @@ void Scene::BuildShape(ColliderSlot& c, const glm::vec3& scale) {
     switch (d.kind) {
         case ShapeDesc::Kind::Box: {
             const glm::vec3 h = glm::max(glm::abs(d.halfExtents) * scale, glm::vec3(1e-4f));
-            // Bullet keeps the margin inside the box and thins it for thin boxes by itself.
+            // The margin sits inside the box. Bullet would thin it to a tenth of the smallest half size,
+            // which lets small doll parts sink into the jar's floor; half of it still suits thin walls.
             auto box = std::make_unique<btBoxShape>(ToBt(h));
+            box->setMargin(std::min(btScalar(0.04), btScalar(std::min({h.x, h.y, h.z}) * 0.5f)));
             c.volume = 8.0f * h.x * h.y * h.z;
             c.shape = std::move(box);
             break;
@@ -860,9 +862,9 @@ void Scene::ApplySprings(float dt) {
         const btVector3 rb = b ? pb - b->getCenterOfMassPosition() : btVector3(0, 0, 0);
         const btVector3 va = a.getVelocityInLocalPoint(ra);
         const btVector3 vb = b ? b->getVelocityInLocalPoint(rb) : btVector3(0, 0, 0);
-        // An explicit spring is only stable while dt·sqrt(k/m) stays small, with m the mass the spring
-        // feels along its line at the anchors (turning included): stiffness and damping are held below
-        // what that mass can take in one step, so an anchor far off a light body cannot blow it up.
+        // The spring and damper act through one implicit step (the soft-constraint form): the impulse
+        // is what they would give at the end of the step, so no stiffness, damper or lever arm can make
+        // the body gain energy. The mass felt along the line includes turning about each anchor.
         auto inverseMassAlong = [&dir](const btRigidBody& body, const btVector3& r) {
             if (body.getInvMass() <= 0) return btScalar(0);
             const btVector3 turn = r.cross(dir);
@@ -870,18 +872,18 @@ void Scene::ApplySprings(float dt) {
         };
         const btScalar invMass = inverseMassAlong(a, ra) + (b ? inverseMassAlong(*b, rb) : 0);
         if (invMass <= 0) continue;
-        const btScalar mass = 1 / invMass;
-        const btScalar k = std::min(btScalar(std::max(j.Spring(), 0.0f)), btScalar(0.5) * mass / (dt * dt));
-        const btScalar damping = std::min(btScalar(std::max(j.Damper(), 0.0f)), btScalar(0.5) * mass / dt);
-        const btVector3 force = -(k * stretch + damping * (va - vb).dot(dir)) * dir;
-        if (force.length2() < 1e-12f) continue;
+        const btScalar k = std::max(j.Spring(), 0.0f);
+        const btScalar c = std::max(j.Damper(), 0.0f);
+        const btScalar approach = (va - vb).dot(dir);
+        const btScalar impulse = -dt * (k * stretch + (c + dt * k) * approach) / (1 + dt * (c + dt * k) * invMass);
+        if (std::abs(impulse) < btScalar(1e-9)) continue;
         if (a.getInvMass() > 0) {
             a.activate(true);
-            a.applyForce(force, ra);
+            a.applyImpulse(dir * impulse, ra);
         }
         if (b && b->getInvMass() > 0) {
             b->activate(true);
-            b->applyForce(-force, rb);
+            b->applyImpulse(-dir * impulse, rb);
         }
     }
 }

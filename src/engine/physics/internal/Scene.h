@@ -101,7 +101,7 @@ struct JointSlot {
 
 class Scene {
 public:
-    explicit Scene(World& world);
+    Scene();
     ~Scene();
 
     // Registration, from the components' enable/disable hooks.
@@ -192,7 +192,6 @@ private:
     void FindAncestors();
     btTransform ObjectToBullet(const BodySlot& slot) const;
 
-    [[maybe_unused]] World& _world;  // kept for later use; clang warns on an unread field
     std::unique_ptr<btDefaultCollisionConfiguration> _config;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
     std::unique_ptr<btBroadphaseInterface> _broadphase;
