@@ -284,6 +284,21 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
     return out;
 }
 
+void DollBuilder::RestExtents(glm::vec3& lowest, glm::vec3& highest) {
+    static const std::pair<glm::vec3, glm::vec3> extents = [] {
+        const std::vector<glm::mat4> rest = RestPose();
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        for (size_t i = 0; i < rest.size(); ++i) {
+            const glm::vec3 c = glm::vec3(rest[i] * glm::vec4(Parts()[i].shape.center, 1.0f));
+            lo = glm::min(lo, c);
+            hi = glm::max(hi, c);
+        }
+        return std::make_pair(lo, hi);
+    }();
+    lowest = extents.first;
+    highest = extents.second;
+}
+
 DollsManager& DollBuilder::BuildDollsManager(engine::SceneObject& levelRoot, const DollCatalogue& catalogue) {
     engine::World& w = levelRoot.world();
     engine::SceneObject& object = w.CreateObject("DollsManager", &levelRoot.transform());

@@ -26,6 +26,8 @@ public:
     void SetMergeTime(float seconds) { _mergeTime = seconds; }
 
 private:
+    static glm::vec3 RoomyPoint(const glm::vec3& mergePoint, const Doll& own, const Doll* partner, int newLevel);
+
     engine::Handle<Doll> _doll;
     bool _isAbleToMerge = false;
     float _mergeTime = 0.1f;  // seconds of the shrink and of the wait before the new doll, 0.05–1

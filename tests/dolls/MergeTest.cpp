@@ -114,3 +114,32 @@ TEST(Merge, DollsDroppedIntoTheJarMergeThroughTheSimulation) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dollrig;
+
+// Two dolls lying on the floor merge: the bigger doll grows in where its feet stay above the glass,
+// instead of growing through the floor and being pushed out under the jar.
+TEST(Merge, ADollMadeOnTheFloorStaysInsideTheJar) {
+    Rig rig;
+    Reported reported;
+    Doll& a = rig.MakeDoll(3, {-1.2f, 1.5f, 0});
+    Doll& b = rig.MakeDoll(3, {1.2f, 1.5f, 0});
+    rig.Seconds(2.0f);  // they fall over and settle before they may merge
+    a.SetAbilityToMerge(true);
+    b.SetAbilityToMerge(true);
+    Touch(PartOf(a, PartType::Arm), PartOf(b, PartType::Arm));
+    float lowest = 1e9f;
+    for (int frame = 0; frame < 200; ++frame) {
+        rig.Frame();
+        for (Doll* d : rig.Dolls())
+            if (d->GetLevel() == 4)
+                for (DollPart* p : d->GetParts())
+                    lowest = std::min(lowest, p->transform().TransformPoint(p->GetBoxCollider()->Center()).y);
+    }
+    ASSERT_EQ(reported.levels, (std::vector<int>{3}));
+    EXPECT_GT(lowest, 0.0f) << "a part of the new doll is in or under the jar's floor";
+}
+
+}  // namespace
