@@ -9,9 +9,9 @@ namespace engine {
 class SpringJoint : public Joint {
 public:
     float Spring() const { return _spring; }
-    void SetSpring(float newtonsPerMetre);   // 0 – 1000; stiffer values are softened to stay stable
+    void SetSpring(float newtonsPerMetre);   // 0 – 1000 (held doll: 50); any value stays stable
     float Damper() const { return _damper; }
-    void SetDamper(float newtonSecondsPerMetre);  // 0 – 100
+    void SetDamper(float newtonSecondsPerMetre);  // 0 – 100 (held doll: 5)
     float MinDistance() const { return _minDistance; }
     void SetMinDistance(float metres);
     float MaxDistance() const { return _maxDistance; }

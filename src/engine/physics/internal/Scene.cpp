@@ -596,10 +596,10 @@ bool SameScale(const glm::vec3& a, const glm::vec3& b) {
 }
 }  // namespace
 
-bool Scene::SyncBody(BodySlot& slot) {
+void Scene::SyncBody(BodySlot& slot) {
     if (!slot.built) {
         Rebuild(slot);
-        return false;
+        return;
     }
     Transform& t = slot.object->transform();
     const bool moved = t.ChangeCount() != slot.seenChange;
@@ -652,7 +652,6 @@ bool Scene::SyncBody(BodySlot& slot) {
         UpdateFilterData(slot);
         if (slot.inWorld) _dynamics->refreshBroadphaseProxy(slot.rb.get());
     }
-    return moved;
 }
 
 void Scene::Sync() {

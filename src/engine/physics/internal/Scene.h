@@ -176,7 +176,7 @@ private:
     void BuildShape(ColliderSlot& c, const glm::vec3& scale);
     void RemoveFromWorld(BodySlot& slot);
     void AddToWorld(BodySlot& slot);
-    bool SyncBody(BodySlot& slot);
+    void SyncBody(BodySlot& slot);
     void SyncJoint(JointSlot& slot);
     void BuildCharacterJoint(JointSlot& slot);
     void ApplySprings(float dt);
