@@ -87,11 +87,10 @@ void Autoplay::WatchCaptures() {
         _captured |= bit;
         Capture(name, delay);
     };
-    once(1, "start.png", 40, level->GetLevelState() == LevelState::Start && Active(gm->_startScreen) &&
-                                 TallyOf().frames > 240);
+    once(1, "start.png", 30, level->GetLevelState() == LevelState::Start && Active(gm->_startScreen));
     std::vector<Doll*> dolls;
     if (level->GetLevelState() == LevelState::Play) gm->sceneObject().GetComponentsInChildren(dolls);
-    once(2, "play_pile.png", 0, dolls.size() >= 12);
+    once(2, "play_pile.png", 0, dolls.size() >= 8);
     once(4, "merge.png", 8, _scoreMergeSeen);
     once(8, "win.png", 20, Active(gm->_winScreen));
     once(16, "game_over.png", 20, Active(gm->_gameOverScreen));
@@ -123,6 +122,7 @@ void Autoplay::OnFrame(const engine::FrameTime& time) {
     }
     WatchOutcome();
     WatchCaptures();
+    if (!_pendingCapture.empty()) return;  // holds still while a picture is waiting for its frame
     if (CloseAd()) return;
     if (_wait > 0) {
         --_wait;

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "services/SoundManager.h"
 
 namespace dolljar::uikit {
 
@@ -58,6 +59,10 @@ engine::ui::Button& PushButton(engine::SceneObject& parent, const std::string& n
     Panel(object, glm::vec4(0.0f), size.y * 0.5f, true);  // the hit area
     auto& button = object.AddComponent<engine::ui::Button>();
     button.targetGraphic = face.GetComponent<engine::ui::Image>();
+    // Every button clicks audibly (the sound player honours the player's sound switch).
+    button.onClick.AddListener([] {
+        if (SoundManager::soundManagerCls) SoundManager::soundManagerCls->Tap();
+    });
     engine::SceneObject& label = FullScreen(object, "Label");
     Label(label, text, fontSize);
     return button;
