@@ -167,6 +167,24 @@ TEST_F(Body, MovingStaticColliderCarriesWhatRestsOnIt) {
     EXPECT_NEAR(doll.Position().y, 0.25f, 0.05f);
 }
 
+// A mill's arm turned by code (no body on it) sweeps a box lying in its way along with it.
+TEST_F(Body, TurningStaticColliderSweepsABodyAlong) {
+    physics.SetGravity(glm::vec3(0, -9.81f, 0));
+    Floor();
+    SceneObject& mill = Object("mill", glm::vec3(0, 0.3f, 0));
+    Object("arm", glm::vec3(1.5f, 0.3f, 0), &mill.transform());
+    Box(*world.FindObject("arm"), glm::vec3(2.0f, 0.4f, 0.2f));
+    Rigidbody& box = DynamicBox("box", glm::vec3(1.5f, 0.25f, -0.6f), glm::vec3(0.4f));
+    Steps(10);
+    for (int i = 1; i <= 50; ++i) {  // a quarter turn over a second, the arm sweeping toward −z
+        mill.transform().SetLocalRotation(glm::angleAxis(glm::radians(1.8f * i), glm::vec3(0, 1, 0)));
+        Steps(1);
+    }
+    const glm::vec3 p = box.Position();
+    EXPECT_LT(p.z, -1.0f);  // pushed round with the arm, not left where it lay or passed through
+    EXPECT_GT(p.y, 0.1f);
+}
+
 TEST_F(Body, ColliderOnAChildObjectMovesWithItsParentBody) {
     SceneObject& root = Object("root", glm::vec3(0.0f));
     Rigidbody& rb = root.AddComponent<Rigidbody>();
