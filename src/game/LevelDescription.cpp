@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -33,46 +34,12 @@ public:
 
     int Int(const json& object, const std::string& parent, const char* key, int lo, int hi, bool required,
             int fallback) {
-        const std::string path = parent + "/" + key;
-        auto it = object.find(key);
-        if (it == object.end()) {
-            if (required) Fail(path, "missing");
-            return fallback;
-        }
-        if (!it->is_number_integer()) {
-            Fail(path, "must be a whole number");
-            return fallback;
-        }
-        const auto value = it->get<long long>();
-        if (value < lo || value > hi) {
-            std::ostringstream what;
-            what << "must be from " << lo << " to " << hi << ", is " << value;
-            Fail(path, what.str());
-            return fallback;
-        }
-        return static_cast<int>(value);
+        return Number<int, long long>(object, parent, key, lo, hi, required, fallback);
     }
 
     float Float(const json& object, const std::string& parent, const char* key, float lo, float hi,
                 bool required, float fallback) {
-        const std::string path = parent + "/" + key;
-        auto it = object.find(key);
-        if (it == object.end()) {
-            if (required) Fail(path, "missing");
-            return fallback;
-        }
-        if (!it->is_number()) {
-            Fail(path, "must be a number");
-            return fallback;
-        }
-        const auto value = it->get<double>();
-        if (!(value >= lo && value <= hi)) {  // also rejects NaN
-            std::ostringstream what;
-            what << "must be from " << lo << " to " << hi << ", is " << value;
-            Fail(path, what.str());
-            return fallback;
-        }
-        return static_cast<float>(value);
+        return Number<float, double>(object, parent, key, lo, hi, required, fallback);
     }
 
     void OnlyKnownKeys(const json& object, const std::string& path, const std::set<std::string>& known) {
@@ -81,6 +48,31 @@ public:
     }
 
 private:
+    // A number in [lo, hi] read as `Wide` (so an out-of-range value is reported, not wrapped).
+    template <class T, class Wide>
+    T Number(const json& object, const std::string& parent, const char* key, T lo, T hi, bool required,
+             T fallback) {
+        const std::string path = parent + "/" + key;
+        auto it = object.find(key);
+        if (it == object.end()) {
+            if (required) Fail(path, "missing");
+            return fallback;
+        }
+        const bool whole = std::is_integral_v<T>;
+        if (whole ? !it->is_number_integer() : !it->is_number()) {
+            Fail(path, whole ? "must be a whole number" : "must be a number");
+            return fallback;
+        }
+        const Wide value = it->template get<Wide>();
+        if (!(value >= static_cast<Wide>(lo) && value <= static_cast<Wide>(hi))) {  // also rejects NaN
+            std::ostringstream what;
+            what << "must be from " << lo << " to " << hi << ", is " << value;
+            Fail(path, what.str());
+            return fallback;
+        }
+        return static_cast<T>(value);
+    }
+
     std::string _file;
     std::string _error;
 };
