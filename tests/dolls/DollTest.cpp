@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "DollRig.h"
+#include "dolls/CopyComponent.h"
 #include "dolls/FloatingNumber.h"
 #include "dolls/PartMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -185,6 +187,26 @@ TEST(Doll, ShowsItsLevelNumber) {
     engine::SceneObject* badge = doll.sceneObject().FindDescendant("LevelBadge");
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->GetComponentInChildren<engine::ui::Text>()->text, "4") << "the number the goal uses";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dollrig;
+
+TEST(Doll, APlacedDollIsSetUpBeforeItsFirstFrame) {
+    Rig rig({.gravity = false});
+    engine::SceneObject& placed = DollBuilder::Recipe(Catalogue().skins.at(0)).recipe.Clone(rig.world);
+    auto& copy = placed.AddComponent<CopyComponent>();
+    copy.doll = placed.GetComponent<Doll>();
+    copy.dollView = Catalogue().levels[3];
+    ASSERT_TRUE(copy.doll);
+    EXPECT_TRUE(copy.doll->GetParts().empty()) << "nothing is set up before its first frame";
+    rig.Frame();
+    EXPECT_EQ(copy.doll->GetLevel(), 3);
+    EXPECT_EQ(copy.doll->GetParts().size(), static_cast<size_t>(DollBuilder::kPartCount));
+    EXPECT_EQ(copy.doll->GetRenderer()->GetColor(), Catalogue().levels[3].color);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(Pile, TwentyFiveDollsStayInTheJarAndSettle) {
         rig.Frame();
         for (Doll* d : rig.Dolls())
             for (DollPart* p : d->GetParts()) {
-                const glm::vec3 pos = p->transform().Position();
+                const glm::vec3 pos = p->transform().TransformPoint(p->GetBoxCollider()->Center());
                 ASSERT_FALSE(std::isnan(pos.x) || std::isnan(pos.y) || std::isnan(pos.z));
                 worstOutside = std::max({worstOutside, std::abs(pos.x) - halfW, std::abs(pos.z) - halfD, -pos.y});
                 if (frame > 500) maxSpeed = std::max(maxSpeed, glm::length(p->GetRigidbody()->Velocity()));
