@@ -5,6 +5,7 @@
 #include "dolls/Doll.h"
 #include "dolls/DollsManager.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/GameSingleton.h"
 #include "game/Level.h"
@@ -113,6 +114,26 @@ TEST(GameRoot, RestartedLevelNoLongerTestsMerges) {
     GameManager::onDollMerge.Invoke(*doll);
     EXPECT_NE(h.CurrentLevel().GetLevelState(), LevelState::End) << "an old level-2 goal won the new level";
     EXPECT_EQ(GameManager::onDollMerge.SubscriberCount(), 1u);
+}
+
+// Progress lives in the store only: a new run of the game carries on where the last one stopped.
+TEST(GameRoot, ProgressSurvivesARelaunch) {
+    engine::LogCapture quiet;
+    testing_support::TempDir data;
+    GameHarness::Options options = Levels(5, std::nullopt);
+    options.dataFolder = data.path();
+    {
+        GameHarness first(options);
+        first.Manager().LoadNextLevel();
+        first.Frames(1);
+        first.Manager().LoadNextLevel();
+        first.Frames(1);
+    }
+    GameHarness second(options);
+    EXPECT_EQ(second.Game().LoadedTemplateIndex(), 2);
+    EXPECT_EQ(second.Find("LevelText")->GetComponent<engine::ui::Text>()->text, "Level 3");
+    EXPECT_EQ(dolljar::PlayerData::playerDataCls->GetActiveDollSkin(), 0);
+    EXPECT_TRUE(dolljar::PlayerData::playerDataCls->DollSkinOpened(0));
 }
 
 TEST(GameRoot, SecondRootRemovesItselfAndTheFirstKeepsItsLevel) {

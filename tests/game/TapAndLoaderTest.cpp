@@ -29,7 +29,9 @@ TEST(TapToPlay, ATouchOnAButtonOpensTheButtonNotPlay) {
 // is not play; the one after it is.
 TEST(TapToPlay, ATouchWhileAWidgetIsStillSelectedIsNotPlay) {
     engine::LogCapture quiet;
-    GameHarness h(GameHarness::Options{{}, {}, 5, {}, 7});  // the skins button shows from the fifth level
+    GameHarness::Options options;
+    options.storedLevel = 5;  // the skins button shows from the fifth level
+    GameHarness h(options);
     h.TapWidget("SkinsButton");
     h.TapPlayField();
     EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Start);

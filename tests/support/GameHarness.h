@@ -2,6 +2,7 @@
 // The headless game: a world on a manual clock (1/60 s frames), a fresh preference store in a temp
 // folder, the game root with its levels, optional services, and pointer injection. Header-only, so the
 // game libraries a test links stay the test's own business.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ struct GameHarnessOptions {
     std::optional<int> storedLevel;  // "GameLevel" before the game root starts
     std::function<void(engine::World&)> beforeGame;  // services, spies
     uint64_t seed = 7;
+    std::optional<std::filesystem::path> dataFolder;  // a folder that outlives the harness (a relaunch)
 };
 
 class GameHarness {
@@ -49,7 +51,7 @@ public:
     explicit GameHarness(Options options = Options{}) {
         engine::Random::Global().Seed(options.seed);
         // A fresh folder gives a fresh default store: every harness starts as a new install.
-        engine::DataFolder::Set(_dir.path());
+        engine::DataFolder::Set(options.dataFolder.value_or(_dir.path()));
         if (options.storedLevel) engine::PreferenceStore::Default().Set("GameLevel", *options.storedLevel);
         engine::Input::Of(_world).SetScreenSize({540.0f, 960.0f});
         engine::UiSystem::Of(_world);
