@@ -35,7 +35,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 // The game as the app builds it, minus the window: camera, interface, renderer without GPU submission.
 class BenchGame {
 public:
-    BenchGame() : _dir(std::filesystem::temp_directory_path() / ("dolljar-bench-" + std::to_string(::getpid()))) {
+    BenchGame()
+        : _dir(std::filesystem::temp_directory_path() / ("dolljar-bench-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(_dir);
         engine::DataFolder::Set(_dir);
         engine::Random::Global().Seed(11);

@@ -12,12 +12,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/Screenshot.h"
 #include "engine/ui/Button.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
-#include "game/ScoreLevel.h"
-#include "engine/render/Screenshot.h"
 #include "game/PlayerData.h"
+#include "game/ScoreLevel.h"
 #include "game/internal/Services.h"
 #include "services/AdsManager.h"
 #include "services/LocalAdNetwork.h"
@@ -56,7 +56,10 @@ void Autoplay::PrintSummaryAtExit() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    std::atexit([] { std::printf("%s\n", SummaryLine().c_str()); std::fflush(stdout); });
+    std::atexit([] {
+        std::printf("%s\n", SummaryLine().c_str());
+        std::fflush(stdout);
+    });
 }
 
 std::string& Autoplay::CaptureFolder() {
@@ -102,7 +105,8 @@ void Autoplay::OnCreated() {
         // Score levels show the merge reward rising from the dolls.
         GameManager* gm = GameManager::gameManagerCls.Get();
         if (gm && dynamic_cast<ScoreLevel*>(gm->GetLevel())) _scoreMergeSeen = true;
-        engine::LogInfo() << "autoplay: merge of level " << doll.GetLevel() << " at frame " << TallyOf().frames;
+        engine::LogInfo() << "autoplay: merge of level " << doll.GetLevel() << " at frame "
+                          << TallyOf().frames;
     });
 }
 
@@ -151,7 +155,8 @@ void Autoplay::WatchOutcome() {
     // Game over shows its screen in the same call that ends the level; a win shows its screen later.
     const bool lost = Active(gm->_gameOverScreen);
     ++(lost ? TallyOf().losses : TallyOf().wins);
-    engine::LogInfo() << "autoplay: level " << (PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() + 1 : 0)
+    engine::LogInfo() << "autoplay: level "
+                      << (PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() + 1 : 0)
                       << (lost ? " lost" : " won") << " at frame " << TallyOf().frames;
 }
 
@@ -283,7 +288,8 @@ float Autoplay::ChooseTargetX(float left, float right) {
         Doll* best = nullptr;
         float bestY = -1e9f;
         for (Doll* doll : dolls) {
-            if (doll == held || doll->IsDead() || !doll->GetAbilityToMerge() || doll->GetLevel() != held->GetLevel())
+            if (doll == held || doll->IsDead() || !doll->GetAbilityToMerge() ||
+                doll->GetLevel() != held->GetLevel())
                 continue;
             const float y = doll->GetPosition().y;
             if (y > bestY) {

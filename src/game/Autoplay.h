@@ -64,19 +64,19 @@ private:
     engine::Handle<Level> _watchedLevel;  // the level whose outcome is still to be counted
     bool _outcomeCounted = false;
     Step _step = Step::Idle;
-    int _wait = 30;            // frames before the next action
-    int _dragFrames = 0;       // frames the current drag has left
+    int _wait = 30;       // frames before the next action
+    int _dragFrames = 0;  // frames the current drag has left
     int _dragTotal = 0;
     glm::vec2 _dragFrom{0.0f};
     glm::vec2 _dragTo{0.0f};
-    int _stuckFrames = 0;      // frames in play with no throw left and no outcome
-    int _adFrames = 0;         // frames an ad has been closable without closing
-    int _pendingRelease = 0;   // frames until a release is checked
+    int _stuckFrames = 0;     // frames in play with no throw left and no outcome
+    int _adFrames = 0;        // frames an ad has been closable without closing
+    int _pendingRelease = 0;  // frames until a release is checked
     glm::vec2 _tapUp{0.0f};
     bool _tapUpPending = false;
-    std::string _pendingCapture;   // file name waiting for its frame
-    int _captureDelay = -1;        // frames until it is taken
-    unsigned _captured = 0;        // bit per picture already taken
+    std::string _pendingCapture;  // file name waiting for its frame
+    int _captureDelay = -1;       // frames until it is taken
+    unsigned _captured = 0;       // bit per picture already taken
     bool _scoreMergeSeen = false;
 };
 

@@ -16,12 +16,14 @@ void DollLevel::Initialize() {
 }
 
 void DollLevel::CheckLevel(Doll& doll) {
-    const int points =
-        DollsManager::dollsManagerCls ? DollsManager::dollsManagerCls->GetDollScorePoints(doll.GetLevel()) : 0;
+    const int points = DollsManager::dollsManagerCls
+                           ? DollsManager::dollsManagerCls->GetDollScorePoints(doll.GetLevel())
+                           : 0;
     AddScore(points);
     engine::LogInfo() << "check lvl " << points;
     // The pair's level plus one is the new doll's level.
-    if (doll.GetLevel() >= _aimDollLevel - 1 && GameManager::gameManagerCls) GameManager::gameManagerCls->Win();
+    if (doll.GetLevel() >= _aimDollLevel - 1 && GameManager::gameManagerCls)
+        GameManager::gameManagerCls->Win();
 }
 
 }  // namespace dolljar

@@ -18,7 +18,7 @@ public:
 private:
     friend class LevelBuilder;
 
-    int _aimDollLevel = 3;                        // doll level to reach, same numbering as the doll's
+    int _aimDollLevel = 3;                            // doll level to reach, same numbering as the doll's
     engine::Handle<engine::ui::Image> _aimDollImage;  // goal picture, tinted with that level's colour
 };
 

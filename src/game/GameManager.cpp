@@ -14,7 +14,7 @@
 namespace dolljar {
 namespace {
 
-constexpr float kTutorialSeconds = 4.0f;  // the first level's hint stays this long after the first tap
+constexpr float kTutorialSeconds = 4.0f;   // the first level's hint stays this long after the first tap
 constexpr int kLastLevelWithoutSkins = 3;  // stored index up to which the skins button stays hidden
 constexpr int kRateUsLevels[] = {4, 12};   // stored indices on which the rate-us screen shows
 
@@ -106,7 +106,8 @@ engine::Sequence GameManager::WinIE() {
     const int r = LuckyBoxRemainder(level);
     engine::LogInfo() << "AAA " << r;
     const bool allSkins = _dollsManager ? _dollsManager->AllSkinsBought() : true;
-    const int lastShown = PlayerData::playerDataCls ? PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel() : 0;
+    const int lastShown =
+        PlayerData::playerDataCls ? PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel() : 0;
     if (r == 0 && level != lastShown && !allSkins) {
         if (PlayerData::playerDataCls) PlayerData::playerDataCls->SetLastShowedLuckyBoxOfferLevel(level);
         // The lucky box offer screen comes with the menus; until then its turn shows the plain win screen.

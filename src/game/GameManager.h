@@ -7,7 +7,7 @@
 namespace engine::ui {
 class Text;
 class Button;
-}
+}  // namespace engine::ui
 
 namespace dolljar {
 
@@ -78,7 +78,7 @@ private:
     engine::Handle<engine::SceneObject> _rateUsScreen;
     engine::Handle<Level> _level;
     engine::Handle<engine::SceneObject> _winParticle;  // the object of the win particle effect
-    const engine::WaitSeconds _winScreenDelay{2.0f};  // win → win screen, seconds
+    const engine::WaitSeconds _winScreenDelay{2.0f};   // win → win screen, seconds
     engine::Handle<LuckyBoxOffer> _luckyBoxOffer;
     engine::Handle<engine::SceneObject> _tutorialScreen;
 };

@@ -150,13 +150,16 @@ void BuildLoader(engine::World& world) {
     using namespace uikit;
     engine::SceneObject& title = Widget(canvasObject, "Title", {0.5f, 0.4f}, {0.0f, 0.0f}, {1000.0f, 220.0f});
     Label(title, "DOLL JAR", 180.0f, kPink);
-    engine::SceneObject& tagline = Widget(canvasObject, "Tagline", {0.5f, 0.4f}, {0.0f, 170.0f}, {1000.0f, 90.0f});
+    engine::SceneObject& tagline =
+        Widget(canvasObject, "Tagline", {0.5f, 0.4f}, {0.0f, 170.0f}, {1000.0f, 90.0f});
     Label(tagline, widgets::Translate("Drop, merge, giggle"), 60.0f, kWhite);
-    engine::SceneObject& track = Widget(canvasObject, "ProgressTrack", {0.5f, 0.72f}, {0.0f, 0.0f}, {760.0f, 70.0f});
+    engine::SceneObject& track =
+        Widget(canvasObject, "ProgressTrack", {0.5f, 0.72f}, {0.0f, 0.0f}, {760.0f, 70.0f});
     Panel(track, glm::vec4(1.0f, 1.0f, 1.0f, 0.6f), 35.0f);
     engine::SceneObject& fill = FullScreen(track, "ProgressFill");
     auto& bar = Panel(fill, kPink, 35.0f);
-    engine::SceneObject& caption = Widget(canvasObject, "Loading", {0.5f, 0.72f}, {0.0f, 90.0f}, {760.0f, 70.0f});
+    engine::SceneObject& caption =
+        Widget(canvasObject, "Loading", {0.5f, 0.72f}, {0.0f, 90.0f}, {760.0f, 70.0f});
     Label(caption, widgets::Translate("LOADING"), 48.0f);
     engine::SceneObject& loader = world.CreateObject("Loader");
     loader.AddComponent<LoaderScene>().progressBar = &bar;
@@ -175,7 +178,8 @@ std::string LoadGameData() {
     const DollCatalogue& catalogue = ShippedDollCatalogue();
     if (!catalogue.Ok()) return catalogue.error;
     for (const LevelDescription& level : levels.levels)
-        if (std::string error = LevelBuilder::CheckAgainstCatalogue(level, catalogue); !error.empty()) return error;
+        if (std::string error = LevelBuilder::CheckAgainstCatalogue(level, catalogue); !error.empty())
+            return error;
     ServiceSettingsResult settings = LoadServiceSettings(engine::ContentPath("settings.json"));
     if (!settings.ok) return settings.error;
     data.levels = std::move(levels.levels);

@@ -4,7 +4,7 @@
 namespace engine {
 class World;
 class Camera;
-}
+}  // namespace engine
 
 namespace dolljar {
 

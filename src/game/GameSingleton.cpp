@@ -5,10 +5,10 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Platform.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
 #include "game/PlayerData.h"
-#include "engine/platform/Platform.h"
 #include "services/ServiceHooks.h"
 
 namespace dolljar {
@@ -19,11 +19,15 @@ constexpr int kTargetFrameRate = 60;
 // What the services reach of the game, installed once the root is live.
 void FillServiceHooks() {
     ServiceHooks& hooks = ServiceHooks::Get();
-    hooks.getCurrentLevel = [] { return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0; };
+    hooks.getCurrentLevel = [] {
+        return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0;
+    };
     hooks.getVibrationsState = [] {
         return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetVibrationsState() : true;
     };
-    hooks.readPreference = [](const std::string& key) { return engine::PreferenceStore::Default().Get(key, 0); };
+    hooks.readPreference = [](const std::string& key) {
+        return engine::PreferenceStore::Default().Get(key, 0);
+    };
     hooks.loadNextLevel = [] {
         if (GameSingleton::instance) GameSingleton::instance->LoadNextLevel();
     };
@@ -83,7 +87,9 @@ void GameSingleton::LoadLevel(int levelNumb) {
         engine::LogWarning() << "stored level " << levelNumb << " is negative; loading the first level";
         levelNumb = 0;
     }
-    if (levelNumb >= n) levelNumb = n > kFirstRandomTemplate ? engine::Random::Global().Range(kFirstRandomTemplate, n) : n - 1;
+    if (levelNumb >= n)
+        levelNumb =
+            n > kFirstRandomTemplate ? engine::Random::Global().Range(kFirstRandomTemplate, n) : n - 1;
 
     // Every clone still under the holder goes, not only the first: two loads in one frame (a next-level
     // click and a skip payout) would otherwise leave two live levels. Deactivating them at once stops
@@ -97,11 +103,13 @@ void GameSingleton::LoadLevel(int levelNumb) {
     }
 
     _loadedTemplate = levelNumb;
-    engine::SceneObject& clone = _levels[static_cast<size_t>(levelNumb)].Clone(world(), &_levelHolder->transform());
+    engine::SceneObject& clone =
+        _levels[static_cast<size_t>(levelNumb)].Clone(world(), &_levelHolder->transform());
     if (Level* level = clone.GetComponent<Level>())
         level->Initialize();
     else
-        engine::LogError() << "level template " << levelNumb << " ('" << clone.Name() << "') has no Level component";
+        engine::LogError() << "level template " << levelNumb << " ('" << clone.Name()
+                           << "') has no Level component";
     if (GameManager::gameManagerCls) GameManager::gameManagerCls->ShowRateUs();
 }
 

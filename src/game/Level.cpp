@@ -9,7 +9,8 @@ namespace dolljar {
 
 void Level::Initialize() {
     if (!GameManager) {
-        engine::LogError() << "level '" << sceneObject().Name() << "' has no game manager; it cannot be played";
+        engine::LogError() << "level '" << sceneObject().Name()
+                           << "' has no game manager; it cannot be played";
         return;
     }
     GameManager->Initialize(*this);

@@ -39,7 +39,8 @@ SceneObject& ModalCard(SceneObject& canvas, const std::string& name, glm::vec2 s
 }
 
 // The card's coloured title ribbon and its line of text below.
-SceneObject& CardTitle(SceneObject& screen, const std::string& term, const glm::vec4& color, const std::string& line) {
+SceneObject& CardTitle(SceneObject& screen, const std::string& term, const glm::vec4& color,
+                       const std::string& line) {
     SceneObject& card = *screen.FindDescendant("Card");
     SceneObject& ribbon = Widget(card, "Ribbon", {0.5f, 0.0f}, {0.0f, 10.0f}, {760.0f, 150.0f});
     Panel(ribbon, color, 75.0f);
@@ -75,8 +76,8 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
     gm._levelText = &Label(FullScreen(levelPill, "LevelText"), "", 66.0f);
     gm._settingsButton = &PushButton(hud, "SettingsButton", widgets::Translate("SETTINGS"), {1.0f, 0.0f},
                                      {-150.0f, 95.0f}, {240.0f, 110.0f}, kPurple, 40.0f);
-    ui::Button& skins = PushButton(hud, "SkinsButton", widgets::Translate("SKINS"), {0.0f, 0.0f}, {150.0f, 95.0f},
-                                   {240.0f, 110.0f}, kYellow, 44.0f);
+    ui::Button& skins = PushButton(hud, "SkinsButton", widgets::Translate("SKINS"), {0.0f, 0.0f},
+                                   {150.0f, 95.0f}, {240.0f, 110.0f}, kYellow, 44.0f);
     gm._skinsButton = &skins;
     gm._skinsButtonObj = &skins.sceneObject();
 
@@ -91,9 +92,10 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
         .SetEase(engine::Ease::InOutSine)
         .SetLoops(-1, engine::LoopType::Yoyo);
     SceneObject& goalHint = Widget(start, "GoalHint", {0.5f, 1.0f}, {0.0f, -300.0f}, {900.0f, 90.0f});
-    const std::string goalLine = d.goal == LevelDescription::Goal::Score
-                                     ? widgets::Translate("Goal:") + " " + std::to_string(d.aimScore)
-                                     : widgets::Translate("Make a doll of level") + " " + std::to_string(d.aimDollLevel);
+    const std::string goalLine =
+        d.goal == LevelDescription::Goal::Score
+            ? widgets::Translate("Goal:") + " " + std::to_string(d.aimScore)
+            : widgets::Translate("Make a doll of level") + " " + std::to_string(d.aimDollLevel);
     Label(goalHint, goalLine, 56.0f, kYellow);
     gm._startScreen = &start;
 
@@ -116,7 +118,8 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
     SceneObject& throws = Widget(game, "Throws", {0.0f, 0.0f}, {130.0f, 290.0f}, {150.0f, 150.0f});
     Panel(throws, kYellow, 75.0f);
     level.DollsLeftText = &Label(FullScreen(throws, "Count"), "", 72.0f, kInk, false);
-    SceneObject& throwsCaption = Widget(game, "ThrowsCaption", {0.0f, 0.0f}, {130.0f, 395.0f}, {240.0f, 60.0f});
+    SceneObject& throwsCaption =
+        Widget(game, "ThrowsCaption", {0.0f, 0.0f}, {130.0f, 395.0f}, {240.0f, 60.0f});
     Label(throwsCaption, widgets::Translate("THROWS"), 40.0f);
     // Up by the menu buttons, clear of the jar and of the banner at the bottom.
     gm._restartButton = &PushButton(game, "RestartButton", widgets::Translate("RESTART"), {1.0f, 0.0f},
@@ -142,8 +145,8 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
                                   "NextLevelButton", "NEXT", next);
     gm._nextLevelButton = next;
     ui::Button* again = nullptr;
-    gm._gameOverScreen = &ResultScreen(canvasObject, "GameOverScreen", "GAME OVER", "So close! Try again", kPurple,
-                                       "RestartGmButton", "RESTART", again);
+    gm._gameOverScreen = &ResultScreen(canvasObject, "GameOverScreen", "GAME OVER", "So close! Try again",
+                                       kPurple, "RestartGmButton", "RESTART", again);
     gm._restartGmButton = again;
 
     SceneObject& rate = ModalCard(canvasObject, "RateUsScreen", {860.0f, 760.0f});
@@ -164,15 +167,18 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
     gm._rateUsScreen = &rate;
 }
 
-std::string LevelBuilder::CheckAgainstCatalogue(const LevelDescription& level, const DollCatalogue& catalogue) {
+std::string LevelBuilder::CheckAgainstCatalogue(const LevelDescription& level,
+                                                const DollCatalogue& catalogue) {
     const int levels = static_cast<int>(catalogue.levels.size());
     if (level.goal == LevelDescription::Goal::Doll && level.aimDollLevel >= levels)
-        return level.file + ": /aimDollLevel: the catalogue's highest doll level is " + std::to_string(levels - 1) +
-               ", the goal " + std::to_string(level.aimDollLevel) + " cannot be made";
+        return level.file + ": /aimDollLevel: the catalogue's highest doll level is " +
+               std::to_string(levels - 1) + ", the goal " + std::to_string(level.aimDollLevel) +
+               " cannot be made";
     return {};
 }
 
-engine::Template LevelBuilder::Build(const LevelDescription& d, const DollCatalogue& catalogue, Options options) {
+engine::Template LevelBuilder::Build(const LevelDescription& d, const DollCatalogue& catalogue,
+                                     Options options) {
     std::string name = d.file;
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
     return engine::Template(name, [d, catalogue, options](SceneObject& root) {

@@ -26,16 +26,19 @@ public:
     // A level whose doll goal the catalogue cannot reach is refused, naming the file and the field.
     [[nodiscard]] static std::string CheckAgainstCatalogue(const LevelDescription& level,
                                                            const DollCatalogue& catalogue);
-    static engine::Template Build(const LevelDescription& level, const DollCatalogue& catalogue, Options options);
+    static engine::Template Build(const LevelDescription& level, const DollCatalogue& catalogue,
+                                  Options options);
     static engine::Template Build(const LevelDescription& level, const DollCatalogue& catalogue) {
         return Build(level, catalogue, Options{});
     }
     static std::vector<engine::Template> BuildAll(const std::vector<LevelDescription>& levels,
-                                                  const DollCatalogue& catalogue, Options options = Options{});
+                                                  const DollCatalogue& catalogue,
+                                                  Options options = Options{});
 
 private:
     // Everything the player sees of one level; the flow controller gets every piece it switches.
-    static void BuildScreens(engine::SceneObject& root, GameManager& gm, Level& level, const LevelDescription& d);
+    static void BuildScreens(engine::SceneObject& root, GameManager& gm, Level& level,
+                             const LevelDescription& d);
 };
 
 }  // namespace dolljar

@@ -15,7 +15,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int kMaxThrows = 60;
-constexpr int kMaxDollGoal = 20;     // the catalogue has fewer levels; cross-checked when built
+constexpr int kMaxDollGoal = 20;       // the catalogue has fewer levels; cross-checked when built
 constexpr float kJarHalfWidth = 4.5f;  // obstacles must lie inside the jar (9 units wide), units
 constexpr float kJarHeight = 10.5f;    // and below its limit line
 constexpr size_t kMinLevels = 5;
@@ -126,8 +126,9 @@ LevelSet ParseLevelDescription(const std::string& text, const std::string& file)
         result.error = reader.Error();
         return result;
     }
-    reader.OnlyKnownKeys(root, "", {"goal", "dollsAmount", "aimScore", "aimDollLevel",
-                                    "luckyBoxOfferShowInterval", "grenadeSpawnFrequence", "obstacles"});
+    reader.OnlyKnownKeys(root, "",
+                         {"goal", "dollsAmount", "aimScore", "aimDollLevel", "luckyBoxOfferShowInterval",
+                          "grenadeSpawnFrequence", "obstacles"});
     LevelDescription level;
     level.file = file;
     auto goal = root.find("goal");
@@ -182,8 +183,8 @@ LevelSet LoadLevelDescriptions(const std::string& folder) {
     }
     std::sort(files.begin(), files.end());
     if (files.size() < kMinLevels) {
-        result.error = folder + ": needs at least " + std::to_string(kMinLevels) + " level files (level_01.json …), found " +
-                       std::to_string(files.size());
+        result.error = folder + ": needs at least " + std::to_string(kMinLevels) +
+                       " level files (level_01.json …), found " + std::to_string(files.size());
         return result;
     }
     for (const auto& path : files) {

@@ -22,9 +22,9 @@ struct LevelDescription {
     enum class Goal { Doll, Score };
     std::string file;  // where it came from, for messages
     Goal goal = Goal::Doll;
-    int dollsAmount = 10;        // throws, 1–60
-    int aimScore = 0;            // score goal (score levels) and the last-throw check's bar
-    int aimDollLevel = 3;        // doll goal level (doll levels), 1 and up
+    int dollsAmount = 10;  // throws, 1–60
+    int aimScore = 0;      // score goal (score levels) and the last-throw check's bar
+    int aimDollLevel = 3;  // doll goal level (doll levels), 1 and up
     int luckyBoxOfferShowInterval = 3;
     int grenadeSpawnFrequence = 0;  // percent of spawns after the first that are grenades, 0–100
     std::vector<ObstacleDescription> obstacles;

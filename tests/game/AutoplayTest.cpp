@@ -75,7 +75,8 @@ TEST(Autoplay, PlaysThrowsAndIsRepeatableForASeed) {
 
 TEST(Autoplay, SummaryLineHasTheAgreedShape) {
     dolljar::Autoplay::ResetCounts();
-    EXPECT_EQ(dolljar::Autoplay::SummaryLine(), "autoplay: frames=0 throws=0 merges=0 wins=0 losses=0 levels_reached=0");
+    EXPECT_EQ(dolljar::Autoplay::SummaryLine(),
+              "autoplay: frames=0 throws=0 merges=0 wins=0 losses=0 levels_reached=0");
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ public:
                                                                             : "fail";
         _out.push_back(std::string(word) + " " + progression);
     }
-    void SendEvent(const std::string& name, const dolljar::AnalyticsParams&) override { _out.push_back(name); }
+    void SendEvent(const std::string& name, const dolljar::AnalyticsParams&) override {
+        _out.push_back(name);
+    }
 
 private:
     std::vector<std::string>& _out;

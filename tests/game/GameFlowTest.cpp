@@ -42,10 +42,13 @@ struct FlowGame {
         options.beforeGame = [this](engine::World& world) {
             engine::SceneObject& services = world.CreateObject("Services");
             services.AddComponent<dolljar::MainThreadDispatcher>();
-            services.AddComponent<dolljar::AnalyticsManager>(std::make_unique<game_test::EventRecorder>(events));
+            services.AddComponent<dolljar::AnalyticsManager>(
+                std::make_unique<game_test::EventRecorder>(events));
             auto recorder = std::make_unique<game_test::ShowRecorder>();
             recorder->shown = &shown;
-            recorder->storedLevel = [] { return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : -1; };
+            recorder->storedLevel = [] {
+                return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : -1;
+            };
             ads = &services.AddComponent<dolljar::AdsManager>(std::move(recorder));
         };
         h = std::make_unique<GameHarness>(options);

@@ -43,7 +43,8 @@ TEST(GameRoot, StoredLevelChoosesTheTemplate) {
         const int loaded = h.Game().LoadedTemplateIndex();
         EXPECT_GE(loaded, c.lowest) << "stored " << c.stored.value_or(-99);
         EXPECT_LE(loaded, c.highest) << "stored " << c.stored.value_or(-99);
-        EXPECT_EQ(h.Store().Get("GameLevel", 12345), c.stored.value_or(12345)) << "the store is left as it was";
+        EXPECT_EQ(h.Store().Get("GameLevel", 12345), c.stored.value_or(12345))
+            << "the store is left as it was";
         EXPECT_EQ(h.LiveLevels(), 1);
     }
 }
@@ -84,7 +85,8 @@ TEST(GameRoot, TwoLoadsInOneFrameLeaveOneLevelAndOnlyItScores) {
     dolljar::Level& third = h.CurrentLevel();
     EXPECT_EQ(h.LiveLevels(), 1);
 
-    dolljar::Doll* doll = dolljar::DollsManager::dollsManagerCls->InstantiateDoll(1, {0.0f, 4.0f, 0.0f}, false);
+    dolljar::Doll* doll =
+        dolljar::DollsManager::dollsManagerCls->InstantiateDoll(1, {0.0f, 4.0f, 0.0f}, false);
     ASSERT_NE(doll, nullptr);
     GameManager::onDollMerge.Invoke(*doll);
     EXPECT_GT(third.CurrentScore, 0);
@@ -110,7 +112,8 @@ TEST(GameRoot, RestartedLevelNoLongerTestsMerges) {
     h.Store().Set("GameLevel", 1);  // the next load is a level-3 goal
     h.Game().RestartLevel();
     h.Frames(1);
-    dolljar::Doll* doll = dolljar::DollsManager::dollsManagerCls->InstantiateDoll(1, {0.0f, 4.0f, 0.0f}, false);
+    dolljar::Doll* doll =
+        dolljar::DollsManager::dollsManagerCls->InstantiateDoll(1, {0.0f, 4.0f, 0.0f}, false);
     GameManager::onDollMerge.Invoke(*doll);
     EXPECT_NE(h.CurrentLevel().GetLevelState(), LevelState::End) << "an old level-2 goal won the new level";
     EXPECT_EQ(GameManager::onDollMerge.SubscriberCount(), 1u);

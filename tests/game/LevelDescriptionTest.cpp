@@ -106,9 +106,7 @@ TEST(LevelDescription, BrokenJsonNamesTheFile) {
 TEST(LevelDescription, FolderStopsAtTheFirstBadFileAndNeedsFiveLevels) {
     testing_support::TempDir dir;
     const std::string good = R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3})";
-    auto write = [&](const std::string& name, const std::string& text) {
-        std::ofstream(dir / name) << text;
-    };
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; };
     for (int i = 1; i <= 4; ++i) write("level_0" + std::to_string(i) + ".json", good);
     LevelSet tooFew = LoadLevelDescriptions(dir.path().string());
     EXPECT_FALSE(tooFew.Ok());

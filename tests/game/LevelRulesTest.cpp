@@ -43,7 +43,8 @@ TEST(LevelRules, DollGoalIsWonByThePairJustBelowIt) {
         MergePair(c.pairLevel);
         EXPECT_EQ(h.CurrentLevel().GetLevelState() == LevelState::End, c.wins) << "pair " << c.pairLevel;
         // The pair's own points count toward the score on either outcome.
-        EXPECT_EQ(h.CurrentLevel().CurrentScore, DollsManager::dollsManagerCls->GetDollScorePoints(c.pairLevel));
+        EXPECT_EQ(h.CurrentLevel().CurrentScore,
+                  DollsManager::dollsManagerCls->GetDollScorePoints(c.pairLevel));
         EXPECT_TRUE(quiet.Contains("check lvl "));
     }
 }

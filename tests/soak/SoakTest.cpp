@@ -44,7 +44,8 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 std::string FirstNonFinite(const engine::SceneObject& object) {
     const engine::Transform& t = object.transform();
     const glm::quat q = t.Rotation();
-    if (!Finite(t.Position()) || !Finite(t.LossyScale()) || !std::isfinite(q.w) || !Finite(glm::vec3(q.x, q.y, q.z)))
+    if (!Finite(t.Position()) || !Finite(t.LossyScale()) || !std::isfinite(q.w) ||
+        !Finite(glm::vec3(q.x, q.y, q.z)))
         return object.Name();
     for (const auto& child : object.Children())
         if (std::string bad = FirstNonFinite(*child); !bad.empty()) return bad;
@@ -91,9 +92,10 @@ TEST(Soak, AutoplayRunsLongWithoutFaults) {
         for (const auto& root : h.world().Roots()) root->GetComponentsInChildren(parts, true);
         for (dolljar::DollPart* part : parts) {
             const glm::vec3 p = part->transform().Position();
-            ASSERT_TRUE(std::fabs(p.x) <= halfWidth && p.y >= -0.5f && p.y <= top && std::fabs(p.z) <= halfDepth)
-                << "frame " << frame << ": part '" << part->sceneObject().Name() << "' left the jar at (" << p.x
-                << ", " << p.y << ", " << p.z << ")";
+            ASSERT_TRUE(std::fabs(p.x) <= halfWidth && p.y >= -0.5f && p.y <= top &&
+                        std::fabs(p.z) <= halfDepth)
+                << "frame " << frame << ": part '" << part->sceneObject().Name() << "' left the jar at ("
+                << p.x << ", " << p.y << ", " << p.z << ")";
         }
         mostObjects = std::max(mostObjects, h.world().ObjectCount());
         if (frame == kWarmUp) {
@@ -104,8 +106,9 @@ TEST(Soak, AutoplayRunsLongWithoutFaults) {
     const long endKb = ResidentKb();
     const auto& counts = dolljar::Autoplay::Counts();
     std::printf("%s\n", dolljar::Autoplay::SummaryLine().c_str());
-    std::printf("soak: resident %ld kB after warm-up, %ld kB at the end; objects %zu after warm-up, at most %zu\n",
-                warmKb, endKb, warmObjects, mostObjects);
+    std::printf(
+        "soak: resident %ld kB after warm-up, %ld kB at the end; objects %zu after warm-up, at most %zu\n",
+        warmKb, endKb, warmObjects, mostObjects);
     EXPECT_GT(counts.throws, 100);
     EXPECT_GT(counts.merges, 10);
     EXPECT_GT(counts.wins + counts.losses, 2);

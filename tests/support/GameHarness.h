@@ -36,7 +36,7 @@ namespace testing_support {
 struct GameHarnessOptions {
     std::vector<dolljar::LevelDescription> levels;  // empty: five plain doll levels
     dolljar::LevelBuildOptions build;
-    std::optional<int> storedLevel;  // "GameLevel" before the game root starts
+    std::optional<int> storedLevel;                  // "GameLevel" before the game root starts
     std::function<void(engine::World&)> beforeGame;  // services, spies
     uint64_t seed = 7;
     std::optional<std::filesystem::path> dataFolder;  // a folder that outlives the harness (a relaunch)
@@ -58,20 +58,23 @@ public:
         dolljar::BuildMainCamera(_world);
         if (options.beforeGame) options.beforeGame(_world);
         if (options.levels.empty())
-            for (int i = 0; i < 5; ++i) options.levels.push_back(DollGoal(3, 10, "level_0" + std::to_string(i + 1)));
+            for (int i = 0; i < 5; ++i)
+                options.levels.push_back(DollGoal(3, 10, "level_0" + std::to_string(i + 1)));
         _templateCount = options.levels.size();
         _world.BeginCreationBatch();
         engine::SceneObject& root = _world.CreateObject("Game");
         root.AddComponent<dolljar::PlayerData>();
         engine::SceneObject& holder = _world.CreateObject("LevelHolder", &root.transform());
         auto& game = root.AddComponent<dolljar::GameSingleton>();
-        game.SetLevels(dolljar::LevelBuilder::BuildAll(options.levels, dolljar::ShippedDollCatalogue(), options.build));
+        game.SetLevels(
+            dolljar::LevelBuilder::BuildAll(options.levels, dolljar::ShippedDollCatalogue(), options.build));
         game.SetLevelHolder(holder.transform());
         _holder = &holder;
         _world.EndCreationBatch();
     }
 
-    static dolljar::LevelDescription DollGoal(int aimDollLevel, int throws, const std::string& name = "doll.json") {
+    static dolljar::LevelDescription DollGoal(int aimDollLevel, int throws,
+                                              const std::string& name = "doll.json") {
         dolljar::LevelDescription d;
         d.file = name;
         d.goal = dolljar::LevelDescription::Goal::Doll;
@@ -80,7 +83,8 @@ public:
         d.aimScore = 1000;
         return d;
     }
-    static dolljar::LevelDescription ScoreGoal(int aimScore, int throws, const std::string& name = "score.json") {
+    static dolljar::LevelDescription ScoreGoal(int aimScore, int throws,
+                                               const std::string& name = "score.json") {
         dolljar::LevelDescription d;
         d.file = name;
         d.goal = dolljar::LevelDescription::Goal::Score;
@@ -113,7 +117,9 @@ public:
     }
 
     // A widget of the current level by name (screens, buttons), or nullptr.
-    engine::SceneObject* Find(const std::string& name) { return Manager().sceneObject().FindDescendant(name); }
+    engine::SceneObject* Find(const std::string& name) {
+        return Manager().sceneObject().FindDescendant(name);
+    }
     bool Visible(const std::string& name) {
         engine::SceneObject* object = Find(name);
         return object && object->ActiveInHierarchy();

@@ -11,7 +11,7 @@ namespace engine {
 class World;
 class SceneObject;
 class ParticleBurst;
-}
+}  // namespace engine
 
 // The service, preference and render calls the game flow makes, in one place, each safe to call when
 // its service is missing (a line in the log says so once).

@@ -10,7 +10,7 @@ namespace engine::ui {
 class Image;
 class Text;
 class Button;
-}
+}  // namespace engine::ui
 
 // Builders for the game's screens: one look (rounded, bold, soft colours) in one place.
 namespace dolljar::uikit {

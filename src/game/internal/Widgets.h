@@ -9,12 +9,12 @@
 namespace engine {
 class World;
 class SceneObject;
-}
+}  // namespace engine
 namespace engine::ui {
 class Text;
 class Image;
 class Button;
-}
+}  // namespace engine::ui
 
 // The few widget and text calls the game flow makes, in one place.
 namespace dolljar::widgets {
