@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "game/GameScenes.h"
+#include "services/AdsSandboxScene.h"
 #include "throwing/MergeChainScene.h"
 #include "tools/DeveloperTools.h"
 
@@ -23,6 +24,7 @@ void RegisterScenes(engine::World& world) {
     RegisterGameScenes(world);  // "Loader" and "Main"
     RegisterDollScenes(world);  // "MergeChain" (dolls merging up the levels), "SkinPicture0"…
     RegisterUiDemoScene(world);                   // interface widgets, with the developer tools
+    RegisterAdsSandboxScene(world);               // "Ads": interstitial, rewarded and banner on the local network
 }
 
 }  // namespace dolljar

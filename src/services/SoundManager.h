@@ -17,7 +17,7 @@ public:
 
     // Clip paths, content-relative (tuning values of the manager's template).
     explicit SoundManager(std::string tap = "sounds/tap.wav",
-                          std::string grenadeExplosion = "sounds/grenade_explosion.wav")
+                          std::string grenadeExplosion = "sounds/explosion.wav")
         : _tap(std::move(tap)), _grenadeExplosion(std::move(grenadeExplosion)) {}
 
     void PlaySound(const std::string& clip);
