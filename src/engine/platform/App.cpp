@@ -211,6 +211,14 @@ bool App::RunOneFrame() {
     s.lastCounter = now;
     if (o.headless) dt = kHeadlessFrameSeconds;  // a fixed clock makes headless runs repeat exactly
 
+    // Nobody watches a headless run: only the frames that are saved as pictures are drawn (the
+    // interface still runs every frame), which makes long autoplay runs several times faster.
+    if (o.headless) {
+        const int frame = _framesRun + 1;
+        const bool captured = !o.screenshot.empty() && (o.screenshotAt > 0 ? frame == o.screenshotAt
+                                                                           : o.frames <= 0 || frame >= o.frames);
+        s.renderer->submitToGpu = captured;
+    }
     s.world->Tick(dt);
     ++_framesRun;
 

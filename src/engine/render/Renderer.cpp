@@ -573,7 +573,7 @@ glm::u8vec4 Renderer::ReadPixel(int x, int y) const {
 void Renderer::OnRender(const FrameTime& time) {
     Impl& s = *_impl;
     s.stats = {};
-    s.submit = submitToGpu && s.initialized;
+    s.submit = (submitToGpu || HasScreenshotRequests()) && s.initialized;
     UiSystem* ui = s.world.GetSubsystem<UiSystem>();
     Camera* camera = Camera::Main(s.world);
     if (camera) {

@@ -26,6 +26,8 @@ std::vector<std::string> TakeScreenshotRequests() {
     return out;
 }
 
+bool HasScreenshotRequests() { return !State().pending.empty(); }
+
 const std::string& LastScreenshotRequest() { return State().last; }
 
 std::string WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {

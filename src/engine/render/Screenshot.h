@@ -12,6 +12,7 @@ void RequestScreenshot(const std::string& path);
 
 // Requests not yet served, oldest first; the renderer takes them after drawing a frame.
 std::vector<std::string> TakeScreenshotRequests();
+bool HasScreenshotRequests();
 // The most recent path asked for (tests), empty if none.
 const std::string& LastScreenshotRequest();
 
