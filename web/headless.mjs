@@ -58,7 +58,7 @@ function consoleText(args) {
 }
 
 // options: { chromium, url, profile, width, height, timeoutMs, until(text) -> bool, screenshot (path),
-//            extraFlags }. Runs until a console line satisfies `until` (or the timeout), takes the
+//            extraFlags, taps: [{ when: /console line/, delayMs, x, y, kind: 'mouse' | 'touch' }] }. Runs until a console line satisfies `until` (or the timeout), takes the
 // screenshot if asked, closes the browser. Resolves { console: [{level, text}], errors: [text],
 // finished, timedOut, dom }.
 export async function runPage(o) {
@@ -77,6 +77,12 @@ export async function runPage(o) {
       result.console.push({ level: event.params.type, text });
       if (event.params.type === 'error') result.errors.push(text);
       if (o.until && o.until(text)) { result.finished = true; finish(); }
+      for (const tap of o.taps || []) {
+        if (!tap.done && tap.when.test(text)) {
+          tap.done = true;
+          setTimeout(() => pendingTaps.push(tap), tap.delayMs || 0);
+        }
+      }
     } else if (event.method === 'Runtime.exceptionThrown') {
       const d = event.params.exceptionDetails;
       result.errors.push((d.exception && d.exception.description) || d.text);
@@ -84,6 +90,7 @@ export async function runPage(o) {
       result.errors.push(`${event.params.entry.text} (${event.params.entry.url || event.params.entry.source})`);
     }
   });
+  const pendingTaps = [];
   const timer = setTimeout(() => { result.timedOut = true; finish(); }, o.timeoutMs || 300000);
   try {
     const { targetInfos } = await send('Target.getTargets');
@@ -96,7 +103,28 @@ export async function runPage(o) {
       { width: o.width || 540, height: o.height || 960, deviceScaleFactor: 1, mobile: false }, sessionId);
     await send('Page.navigate', { url: o.url }, sessionId);
     if (!o.until) setTimeout(finish, o.settleMs || 2000);
+    // Taps wait for their console line; a mouse press needs a move first to land on the canvas.
+    const tapper = setInterval(async () => {
+      const tap = pendingTaps.shift();
+      if (!tap) return;
+      try {
+        if (tap.kind === 'touch') {
+          const points = [{ x: tap.x, y: tap.y, id: 1 }];
+          await send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points }, sessionId);
+          await send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }, sessionId);
+        } else {
+          const at = { x: tap.x, y: tap.y };
+          await send('Input.dispatchMouseEvent', { type: 'mouseMoved', ...at }, sessionId);
+          await send('Input.dispatchMouseEvent', { type: 'mousePressed', button: 'left', clickCount: 1, ...at }, sessionId);
+          await new Promise((r) => setTimeout(r, 150));  // held across a few frames
+          await send('Input.dispatchMouseEvent', { type: 'mouseReleased', button: 'left', clickCount: 1, ...at }, sessionId);
+        }
+      } catch (err) {
+        result.errors.push('tapping failed: ' + err.message);
+      }
+    }, 50);
     await done;
+    clearInterval(tapper);
     if (o.screenshot) {
       const shot = await send('Page.captureScreenshot', { format: 'png' }, sessionId);
       fs.writeFileSync(o.screenshot, Buffer.from(shot.data, 'base64'));

@@ -160,6 +160,7 @@
       // main has returned with the first scene loaded and the frame loop set: the game shows.
       postRun: [function () {
         if (!stopped) overlay.hidden = true;
+        log.log('dolljar: running');
         win.setInterval(function () { if (!stopped) storage.persist(); }, kPersistSeconds * 1000);
       }],
       // Called by the game after each committed preference write.

@@ -90,15 +90,21 @@ try {
     if (!/<div id="overlay"[^>]*hidden/.test(first.dom)) fail('the loading or message overlay still covers the game');
   }
 
-  // 2. A second visit with the same profile reads back what the first one stored.
-  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=30&timer=1`,
-    profile, width: kWidth, height: kHeight, until: endOfGame, timeoutMs: 120000 });
+  // 2. A second visit with the same profile reads back what the first one stored; without autoplay, a
+  // mouse click in the jar starts the level, as a tap would.
+  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=300&timer=1`,
+    profile, width: kWidth, height: kHeight, until: endOfGame, timeoutMs: 180000,
+    // The first scene loads the level a moment after the page runs; the second click covers a slow
+    // machine (the level ignores taps after the first).
+    taps: [2500, 6000].map((delayMs) => ({ when: /^dolljar: running$/, delayMs, x: kWidth / 2, y: kHeight * 0.62, kind: 'mouse' })) });
   transcript(second, 'run2');
   const restored = listed(find(second, /^storage: restored \[(.*)\]$/));
   const lost = saved.filter((f) => !restored.includes(f));
   if (saved.length && lost.length) fail(`the second visit did not find ${lost.join(', ')} saved by the first`);
   for (const e of pageErrors(second)) fail('page error in the second run: ' + e);
   if (!find(second, /^dolljar: finished exit=0/)) fail('the second visit did not run (see run2.console.txt)');
+  const started = second.console.findIndex((l) => /background look/.test(l.text));
+  if (started < 0) fail('a click on the page did not start the level (see run2.console.txt)');
 
   // 3. Without WebGL 2 the page says so instead of staying blank.
   const noGl = await runPage({ chromium, url: `${url}dolljar.html`, profile: path.join(out, 'profile-nogl'),
