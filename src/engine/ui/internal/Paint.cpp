@@ -43,12 +43,16 @@ void PaintLabel(ImDrawList& list, ImFont& font, const UiRect& rect, std::string_
     float y = rect.min.y + (rect.Size().y - blockHeight) * style.alignY;
     const float alpha = style.color.a;
     const ImU32 main = ToImColor(style.color);
-    const ImU32 outline = ToImColor({glm::vec3(style.outlineColor), style.outlineColor.a * alpha});
     const ImU32 shadow = ToImColor({glm::vec3(style.shadowColor), style.shadowColor.a * alpha});
     const float o = style.outlinePixels;
     // Offset copies around a circle make a cheap outline: eight read as a solid rim up to about 2 pixels,
     // wider rims need sixteen or their diagonals show gaps.
     const int ringCount = o > 2.0f ? 16 : 8;
+    // The copies pile up where they overlap, so each gets the alpha that stacks to the rim's; the rim
+    // fades as the square of the label's alpha, or a fading label turns into a dark smudge.
+    const float rimAlpha = std::clamp(style.outlineColor.a * alpha * alpha, 0.0f, 1.0f);
+    const float copyAlpha = rimAlpha >= 1.0f ? 1.0f : 1.0f - std::pow(1.0f - rimAlpha, 2.0f / ringCount);
+    const ImU32 outline = ToImColor({glm::vec3(style.outlineColor), copyAlpha});
     ImVec2 ring[16];
     for (int i = 0; i < ringCount; ++i) {
         const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(ringCount);
