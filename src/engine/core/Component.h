@@ -38,7 +38,7 @@ public:
     SceneObject& sceneObject() const { return *_object; }
     Transform& transform() const;
     World& world() const;
-    const LifetimeToken& lifetime() const { return _lifetime; }
+    const LifetimeToken& Lifetime() const { return _lifetime; }
 
     bool Enabled() const { return _enabled; }
     void SetEnabled(bool enabled);

@@ -23,7 +23,7 @@ class Handle {
 public:
     Handle() = default;
     Handle(T* target) : _target(target) {  // NOLINT: implicit by design, like a pointer
-        if (target) _token = target->lifetime().Watch();
+        if (target) _token = target->Lifetime().Watch();
     }
     template <class U>
     Handle(const Handle<U>& other) : Handle(other.Get()) {}

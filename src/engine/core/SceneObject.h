@@ -24,7 +24,7 @@ public:
     World& world() const { return _world; }
     Transform& transform() { return _transform; }
     const Transform& transform() const { return _transform; }
-    const LifetimeToken& lifetime() const { return _lifetime; }
+    const LifetimeToken& Lifetime() const { return _lifetime; }
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }

@@ -231,14 +231,14 @@ template <class V>
 std::shared_ptr<TweenState> TransformLeaf(Transform& target, float seconds, V (*get)(Transform&),
                                           void (*set)(Transform&, const V&), const V& to) {
     Transform* t = &target;  // the tween dies with the transform's object before this could dangle
-    return ValueLeaf<V>(target.sceneObject().world(), target.sceneObject().lifetime().Watch(),
+    return ValueLeaf<V>(target.sceneObject().world(), target.sceneObject().Lifetime().Watch(),
                         [t, get] { return get(*t); }, [t, set](const V& v) { set(*t, v); }, to, seconds);
 }
 
 std::shared_ptr<TweenState> RotateLeaf(Transform& target, const glm::vec3& degrees, float seconds,
                                        RotateMode mode, bool local) {
     Transform* t = &target;
-    auto s = Leaf(target.sceneObject().world(), target.sceneObject().lifetime().Watch(), seconds);
+    auto s = Leaf(target.sceneObject().world(), target.sceneObject().Lifetime().Watch(), seconds);
     auto read = [t, local] { return local ? t->LocalRotation() : t->Rotation(); };
     auto write = [t, local](const glm::quat& q) { local ? t->SetLocalRotation(q) : t->SetRotation(q); };
     if (mode == RotateMode::Shortest) {
@@ -264,7 +264,7 @@ void SetLocalScale(Transform& t, const glm::vec3& s) { t.SetLocalScale(s); }
 // One world axis: the other two are read fresh every frame so other motion is left alone.
 std::shared_ptr<TweenState> AxisLeaf(Transform& target, int axis, float to, float seconds) {
     Transform* t = &target;
-    return ValueLeaf<float>(target.sceneObject().world(), target.sceneObject().lifetime().Watch(),
+    return ValueLeaf<float>(target.sceneObject().world(), target.sceneObject().Lifetime().Watch(),
                             [t, axis] { return t->Position()[axis]; },
                             [t, axis](const float& v) {
                                 glm::vec3 p = t->Position();

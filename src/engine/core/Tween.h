@@ -54,17 +54,17 @@ public:
     template <class Owner>
     static Tween Float(Owner& owner, std::function<float()> get, std::function<void(float)> set, float to,
                        float seconds) {
-        return MakeFloat(owner.world(), owner.lifetime().Watch(), std::move(get), std::move(set), to, seconds);
+        return MakeFloat(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to, seconds);
     }
     template <class Owner>
     static Tween Vector3(Owner& owner, std::function<glm::vec3()> get, std::function<void(const glm::vec3&)> set,
                          const glm::vec3& to, float seconds) {
-        return MakeVector3(owner.world(), owner.lifetime().Watch(), std::move(get), std::move(set), to, seconds);
+        return MakeVector3(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to, seconds);
     }
     template <class Owner>
     static Tween Vector4(Owner& owner, std::function<glm::vec4()> get, std::function<void(const glm::vec4&)> set,
                          const glm::vec4& to, float seconds) {
-        return MakeVector4(owner.world(), owner.lifetime().Watch(), std::move(get), std::move(set), to, seconds);
+        return MakeVector4(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to, seconds);
     }
     // A component with a public `glm::vec4 color` (text, image, ...).
     template <class T>
@@ -126,7 +126,7 @@ private:
 
 template <class Owner>
 TweenSequence Tween::NewSequence(Owner& owner) {
-    return TweenSequence::Make(owner.world(), owner.lifetime().Watch(), true);
+    return TweenSequence::Make(owner.world(), owner.Lifetime().Watch(), true);
 }
 
 }  // namespace engine

@@ -279,7 +279,7 @@ void World::RunSequences(SequenceState::Wait phase) {
 }
 
 void World::AddDelayedCall(const Component& owner, float seconds, Clock clock, std::function<void()> action) {
-    _delayedCalls.push_back({&owner, owner.lifetime().Watch(), _time.Now(clock) + seconds, clock, std::move(action)});
+    _delayedCalls.push_back({&owner, owner.Lifetime().Watch(), _time.Now(clock) + seconds, clock, std::move(action)});
 }
 
 void World::CancelDelayedCalls(const Component& owner) {

@@ -13,7 +13,7 @@ void ClickEvent::AddListener(std::function<void()> action) {
 }
 
 void ClickEvent::AddListener(const engine::Component& owner, std::function<void()> action) {
-    _listeners.push_back({std::move(action), owner.lifetime().Watch(), true});
+    _listeners.push_back({std::move(action), owner.Lifetime().Watch(), true});
 }
 
 size_t ClickEvent::ListenerCount() const {
