@@ -129,9 +129,10 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
     game.SetActive(false);
     gm._gameScreen = &game;
 
-    // The first level's hint, shown by the flow controller on the first tap.
+    // The first level's hint, shown by the flow controller on the first tap. It sits inside the jar,
+    // below the spawn point, so it never hides the doll the player is about to drag.
     SceneObject& tutorial = FullScreen(canvasObject, "TutorialScreen");
-    SceneObject& bubble = Widget(tutorial, "Bubble", {0.5f, 0.0f}, {0.0f, 620.0f}, {900.0f, 190.0f});
+    SceneObject& bubble = Widget(tutorial, "Bubble", {0.5f, 0.0f}, {0.0f, 1080.0f}, {900.0f, 190.0f});
     Panel(bubble, glm::vec4(kInk.x, kInk.y, kInk.z, 0.8f), 60.0f);
     SceneObject& line1 = Widget(bubble, "Drag", {0.5f, 0.0f}, {0.0f, 55.0f}, {840.0f, 70.0f});
     Label(line1, widgets::Translate("Drag to aim, let go to drop"), 52.0f);
