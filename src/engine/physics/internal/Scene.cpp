@@ -27,9 +27,16 @@ constexpr float kMaxSwing1Degrees = 85.0f;
 // How much of a limit overshoot is taken back per step, 0–1: stiffer than Bullet's 0.2, so a doll's
 // limbs stop at their limits when piled under other dolls.
 constexpr float kLimitErp = 0.6f;
-// Bullet's default thresholds let slow dolls freeze mid-slide; these sleep a pile without visible stops.
-constexpr float kLinearSleep = 0.4f;   // metres per second
-constexpr float kAngularSleep = 0.5f;  // radians per second
+// When a body may sleep. Its speed is that of its fastest surface point (linear speed plus spin times
+// its reach), so a thin limb's spin counts for what it shows. The speed is smoothed over steps: solver
+// jitter in a pile flicks single steps well past any threshold while nothing visibly moves, and a per-step
+// test would never let the pile sleep. A body rests once the smoothed speed has stayed under kRestSpeed
+// for Bullet's deactivation time (2 s), and sleeps only when its whole island rests.
+constexpr float kRestSpeed = 0.4f;      // metres per second; below this a pile shows no visible stops
+constexpr float kRestBurst = 1.2f;      // metres per second; one step this fast counts as moving at once
+constexpr float kRestSmoothing = 0.9f;  // share of the smoothed speed² kept per step, 0–1 (≈ 0.2 s memory)
+// Bullet's own per-step thresholds stay out of the way: the test above decides.
+constexpr float kBulletNeverMoving = 1e6f;
 
 // The larger bounciness of the two wins, so a bouncy obstacle bounces a doll with none.
 btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
@@ -213,6 +220,7 @@ void Scene::DeleteBodySlot(BodySlot& slot) {
 
 void Scene::RemoveFromWorld(BodySlot& slot) {
     if (!slot.inWorld) return;
+    WakeTouching(slot);  // what rested on it must fall or settle again, not hang where it was
     _dynamics->removeRigidBody(slot.rb.get());
     slot.inWorld = false;
 }
@@ -221,6 +229,28 @@ void Scene::AddToWorld(BodySlot& slot) {
     if (slot.inWorld) return;
     _dynamics->addRigidBody(slot.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     slot.inWorld = true;
+}
+
+// Bullet wakes a sleeping body only through an active neighbour it still touches; a body moved by code,
+// removed or rebuilt may no longer touch (or no longer be) what rests on it, and constraints to a
+// kinematic anchor wake nothing. Wake them here.
+void Scene::WakeTouching(const BodySlot& slot) {
+    const btCollisionObject* self = slot.rb.get();
+    const int manifolds = _dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == self ? m->getBody1() : m->getBody1() == self ? m->getBody0() : nullptr;
+        if (other && !other->isStaticOrKinematicObject() && !other->isActive())
+            const_cast<btCollisionObject*>(other)->activate(true);
+    }
+    for (auto& j : _joints) {
+        BodySlot* other = j->own == &slot ? j->connected : j->connected == &slot ? j->own : nullptr;
+        if (other && other->dynamic && !other->rb->isActive()) other->rb->activate(true);
+    }
+}
+
+void Scene::WakeBody(BodySlot* slot) {
+    if (slot && slot->dynamic && slot->inWorld) slot->rb->activate(true);
 }
 
 // ---- registration ----
@@ -335,6 +365,8 @@ void Scene::RemoveJoint(Joint& joint) {
     JointSlot* slot = joint._slot;
     if (!slot) return;
     joint._slot = nullptr;
+    WakeBody(slot->own);
+    WakeBody(slot->connected);
     if (slot->constraint) _dynamics->removeConstraint(slot->constraint.get());
     std::erase(_springs, slot);
     auto it = std::find_if(_joints.begin(), _joints.end(), [slot](const auto& p) { return p.get() == slot; });
@@ -432,13 +464,19 @@ void Scene::ApplyBodySettings(BodySlot& slot) {
         flags |= slot.promoted ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         rb.setCollisionFlags(flags);
         rb.setMassProps(0, btVector3(0, 0, 0));
-        if (slot.promoted) rb.setActivationState(DISABLE_DEACTIVATION);
+        // A kinematic body wakes whatever touches it on every step it is awake: it sleeps once it has
+        // stood still for a while (Sync wakes it when it is moved again), or a pile on it never rests.
+        if (slot.promoted) {
+            rb.forceActivationState(ACTIVE_TAG);
+            slot.stillSeconds = 0.0f;
+        }
     } else if (body->IsKinematic()) {
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setMassProps(0, btVector3(0, 0, 0));
         rb.setLinearVelocity(btVector3(0, 0, 0));
         rb.setAngularVelocity(btVector3(0, 0, 0));
-        rb.setActivationState(DISABLE_DEACTIVATION);
+        rb.forceActivationState(ACTIVE_TAG);
+        slot.stillSeconds = 0.0f;
     } else {
         rb.setCollisionFlags(flags);
         btVector3 inertia(0, 0, 0);
@@ -451,7 +489,11 @@ void Scene::ApplyBodySettings(BodySlot& slot) {
         rb.setMassProps(mass, inertia);
         rb.forceActivationState(ACTIVE_TAG);
         rb.setDeactivationTime(0);
-        rb.setSleepingThresholds(kLinearSleep, kAngularSleep);
+        rb.setSleepingThresholds(kBulletNeverMoving, kBulletNeverMoving);
+        slot.motion = kRestSpeed * kRestSpeed;  // counts as moving until a step says otherwise
+        btVector3 lo(0, 0, 0), hi(0, 0, 0);
+        if (!slot.colliders.empty()) rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        slot.reach = float((hi - lo).length() * btScalar(0.5));
         rb.setDamping(DampingFor(body->Drag(), World::kFixedStep), DampingFor(body->AngularDrag(), World::kFixedStep));
         if (body->UseGravity()) {
             rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -637,12 +679,13 @@ void Scene::SyncBody(BodySlot& slot) {
     if (slot.structureDirty) {
         Rebuild(slot);
     } else if (moved) {
+        WakeTouching(slot);
         const btTransform pose = ObjectToBullet(slot);
         slot.rb->setWorldTransform(pose);
-        if (slot.IsDynamic()) {
-            slot.rb->setInterpolationWorldTransform(pose);
-            slot.rb->activate(true);
-        }
+        if (slot.IsDynamic()) slot.rb->setInterpolationWorldTransform(pose);
+        // Kinematic ones too: Bullet takes their velocity from the move, and carries what they touch.
+        slot.rb->activate(true);
+        slot.stillSeconds = 0.0f;
         _dynamics->updateSingleAabb(slot.rb.get());
         t.LocalToWorld();  // clean, so the next change by code counts again
         slot.seenChange = t.ChangeCount();
@@ -697,8 +740,43 @@ void Scene::Step(float dt) {
         if (b->body->Interpolation() != RigidbodyInterpolation::None) b->previous = b->rb->getWorldTransform();
     // One step of exactly dt: the world's loop owns the catch-up rule.
     _dynamics->stepSimulation(dt, 0, dt);
+    UpdateRest(dt);
     WriteBack();
     CollectPairs();
+}
+
+// Runs after Bullet's own activation pass, which (its thresholds out of the way) marks every body that
+// has been awake for the deactivation time as ready to sleep; a body still moving is taken back.
+void Scene::UpdateRest(float dt) {
+    // Bullet leaves kinematic bodies awake for good once woken: they sleep here once they have stood
+    // still for the deactivation time.
+    for (auto* list : {&_bodies, &_statics})
+        for (auto& b : *list) {
+            if (!(b->kinematicBody || b->promoted) || !b->inWorld || !b->rb->isActive()) continue;
+            b->stillSeconds += dt;
+            if (b->stillSeconds > gDeactivationTime) {
+                b->rb->setLinearVelocity(btVector3(0, 0, 0));
+                b->rb->setAngularVelocity(btVector3(0, 0, 0));
+                b->rb->setActivationState(ISLAND_SLEEPING);
+            }
+        }
+    const btScalar limit = btScalar(kRestSpeed * kRestSpeed);
+    const btScalar burst = btScalar(kRestBurst * kRestBurst);
+    for (auto& b : _bodies) {
+        if (!b->dynamic || !b->inWorld) continue;
+        btRigidBody& rb = *b->rb;
+        const int state = rb.getActivationState();
+        if (state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) {
+            b->motion = float(limit);
+            continue;
+        }
+        const btScalar now = rb.getLinearVelocity().length2() + rb.getAngularVelocity().length2() * b->reach * b->reach;
+        b->motion = float(kRestSmoothing * b->motion + (1 - kRestSmoothing) * now);
+        if (b->motion > limit || now > burst) {
+            rb.setDeactivationTime(0);
+            if (state == WANTS_DEACTIVATION) rb.setActivationState(ACTIVE_TAG);
+        }
+    }
 }
 
 void Scene::WriteBack() {
@@ -732,16 +810,23 @@ void Scene::Record(BodySlot& b) {
 }
 
 void Scene::Interpolate(float alpha, float dt) {
+    // As in WriteBack, a body under one written here is written too (at its own pose when it is not
+    // interpolated or sleeps); left alone it would ride along with the parent's view and count as moved
+    // by code on the next step: teleported off its pose and woken.
     for (auto& b : _bodies) {
-        const RigidbodyInterpolation mode = b->body->Interpolation();
-        if (mode == RigidbodyInterpolation::None || !b->IsDynamic() || !b->inWorld || !b->rb->isActive()) continue;
+        b->written = false;
+        if (!b->IsDynamic() || !b->inWorld) continue;
+        RigidbodyInterpolation mode = b->body->Interpolation();
+        if (!b->rb->isActive()) mode = RigidbodyInterpolation::None;
+        if (mode == RigidbodyInterpolation::None && !(b->ancestor && b->ancestor->written)) continue;
+        b->written = true;
         const btTransform& now = b->rb->getWorldTransform();
-        btVector3 p;
-        btQuaternion q;
+        btVector3 p = now.getOrigin();
+        btQuaternion q = now.getRotation();
         if (mode == RigidbodyInterpolation::Interpolate) {
             p = b->previous.getOrigin().lerp(now.getOrigin(), alpha);
             q = b->previous.getRotation().slerp(now.getRotation(), alpha);
-        } else {
+        } else if (mode == RigidbodyInterpolation::Extrapolate) {
             btTransform ahead;
             btTransformUtil::integrateTransform(now, b->rb->getLinearVelocity(), b->rb->getAngularVelocity(),
                                                 alpha * dt, ahead);
@@ -763,7 +848,11 @@ void Scene::SyncJoint(JointSlot& slot) {
         Rigidbody* connected = slot.joint->ConnectedBody();
         BodySlot* ownSlot = own ? own->_slot : nullptr;
         BodySlot* connectedSlot = connected ? connected->_slot : nullptr;
-        if (ownSlot != slot.own || connectedSlot != slot.connected) slot.dirty = true;
+        if (ownSlot != slot.own || connectedSlot != slot.connected) {
+            slot.dirty = true;
+            WakeBody(slot.own);  // a body let go of (or handed over) must not stay asleep where it was held
+            WakeBody(slot.connected);
+        }
         slot.own = ownSlot;
         slot.connected = connectedSlot;
         if (!own && !slot.warned) {
@@ -774,6 +863,8 @@ void Scene::SyncJoint(JointSlot& slot) {
     }
     if (!slot.dirty) return;
     slot.dirty = false;
+    WakeBody(slot.own);
+    WakeBody(slot.connected);
     if (slot.constraint) {
         _dynamics->removeConstraint(slot.constraint.get());
         slot.constraint.reset();
@@ -845,6 +936,10 @@ void Scene::ApplySprings(float dt) {
         const btVector3 pa = a.getWorldTransform() * ToBt(j.Anchor() - slot->own->com);
         const btVector3 pb = b ? b->getWorldTransform() * ToBt(j.ConnectedAnchor() - slot->connected->com)
                                : ToBt(j.ConnectedAnchor());
+        // Neither side awake (a static or resting anchor counts as asleep): the spring holds them as they
+        // are, and keeping them awake would keep a held doll hanging still from ever resting. A move of
+        // the anchor by code wakes the body (WakeTouching).
+        if (!a.isActive() && !(b && b->isActive())) continue;
         btVector3 delta = pa - pb;
         const btScalar distance = delta.length();
         const btScalar lo = std::min(j.MinDistance(), j.MaxDistance());
@@ -876,12 +971,13 @@ void Scene::ApplySprings(float dt) {
         const btScalar approach = (va - vb).dot(dir);
         const btScalar impulse = -dt * (k * stretch + (c + dt * k) * approach) / (1 + dt * (c + dt * k) * invMass);
         if (std::abs(impulse) < btScalar(1e-9)) continue;
+        // Only a sleeping side is woken: activating an awake body restarts its rest timer every step.
         if (a.getInvMass() > 0) {
-            a.activate(true);
+            if (!a.isActive()) a.activate(true);
             a.applyImpulse(dir * impulse, ra);
         }
         if (b && b->getInvMass() > 0) {
-            b->activate(true);
+            if (!b->isActive()) b->activate(true);
             b->applyImpulse(-dir * impulse, rb);
         }
     }

@@ -82,6 +82,9 @@ struct BodySlot {
     bool refreshProxy = false;   // layers or ignores changed: pairs to find again
     bool inWorld = false;
     bool promoted = false;       // a static holder that was moved: now kinematic
+    float reach = 0.0f;          // half the diagonal of its shape's box, metres: turns spin into surface speed
+    float motion = 0.0f;         // smoothed squared speed of its fastest surface point, m²/s²
+    float stillSeconds = 0.0f;   // kinematic: time since it was last moved by code
 
     bool IsDynamic() const { return dynamic; }
     bool IsKinematicBody() const { return kinematicBody; }
@@ -175,6 +178,9 @@ private:
     void Rebuild(BodySlot& slot);
     void BuildShape(ColliderSlot& c, const glm::vec3& scale);
     void RemoveFromWorld(BodySlot& slot);
+    void WakeTouching(const BodySlot& slot);
+    void WakeBody(BodySlot* slot);
+    void UpdateRest(float dt);
     void AddToWorld(BodySlot& slot);
     void SyncBody(BodySlot& slot);
     void SyncJoint(JointSlot& slot);
