@@ -220,6 +220,7 @@ void Scene::DeleteBodySlot(BodySlot& slot) {
 
 void Scene::RemoveFromWorld(BodySlot& slot) {
     if (!slot.inWorld) return;
+    _pairsTouched = true;
     WakeTouching(slot);  // what rested on it must fall or settle again, not hang where it was
     _dynamics->removeRigidBody(slot.rb.get());
     slot.inWorld = false;
@@ -227,6 +228,7 @@ void Scene::RemoveFromWorld(BodySlot& slot) {
 
 void Scene::AddToWorld(BodySlot& slot) {
     if (slot.inWorld) return;
+    _pairsTouched = true;
     _dynamics->addRigidBody(slot.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     slot.inWorld = true;
 }
@@ -235,13 +237,22 @@ void Scene::AddToWorld(BodySlot& slot) {
 // removed or rebuilt may no longer touch (or no longer be) what rests on it, and constraints to a
 // kinematic anchor wake nothing. Wake them here.
 void Scene::WakeTouching(const BodySlot& slot) {
+    // The other sides are only compared, never read: while objects are torn down one by one, a manifold
+    // can still name a body that has already gone. Only live bodies of ours are woken.
     const btCollisionObject* self = slot.rb.get();
     const int manifolds = _dispatcher->getNumManifolds();
+    _touching.clear();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
-        const btCollisionObject* other = m->getBody0() == self ? m->getBody1() : m->getBody1() == self ? m->getBody0() : nullptr;
-        if (other && !other->isStaticOrKinematicObject() && !other->isActive())
-            const_cast<btCollisionObject*>(other)->activate(true);
+        const btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
+        if (m->getBody0() == self) _touching.push_back(m->getBody1());
+        if (m->getBody1() == self) _touching.push_back(m->getBody0());
+    }
+    if (!_touching.empty()) {
+        std::sort(_touching.begin(), _touching.end());
+        for (auto& b : _bodies)
+            if (b->dynamic && b->inWorld && !b->rb->isActive() &&
+                std::binary_search(_touching.begin(), _touching.end(), static_cast<const btCollisionObject*>(b->rb.get())))
+                b->rb->activate(true);
     }
     for (auto& j : _joints) {
         BodySlot* other = j->own == &slot ? j->connected : j->connected == &slot ? j->own : nullptr;
@@ -679,6 +690,7 @@ void Scene::SyncBody(BodySlot& slot) {
     if (slot.structureDirty) {
         Rebuild(slot);
     } else if (moved) {
+        _pairsTouched = true;
         WakeTouching(slot);
         const btTransform pose = ObjectToBullet(slot);
         slot.rb->setWorldTransform(pose);
@@ -692,6 +704,7 @@ void Scene::SyncBody(BodySlot& slot) {
     }
     if (slot.refreshProxy) {
         slot.refreshProxy = false;
+        _pairsTouched = true;
         UpdateFilterData(slot);
         if (slot.inWorld) _dynamics->refreshBroadphaseProxy(slot.rb.get());
     }
@@ -740,19 +753,21 @@ void Scene::Step(float dt) {
         if (b->body->Interpolation() != RigidbodyInterpolation::None) b->previous = b->rb->getWorldTransform();
     // One step of exactly dt: the world's loop owns the catch-up rule.
     _dynamics->stepSimulation(dt, 0, dt);
-    UpdateRest(dt);
+    const bool quiet = UpdateRest(dt);
     WriteBack();
-    CollectPairs();
+    CollectPairs(quiet);
 }
 
 // Runs after Bullet's own activation pass, which (its thresholds out of the way) marks every body that
 // has been awake for the deactivation time as ready to sleep; a body still moving is taken back.
-void Scene::UpdateRest(float dt) {
+bool Scene::UpdateRest(float dt) {
+    bool quiet = true;
     // Bullet leaves kinematic bodies awake for good once woken: they sleep here once they have stood
     // still for the deactivation time.
     for (auto* list : {&_bodies, &_statics})
         for (auto& b : *list) {
             if (!(b->kinematicBody || b->promoted) || !b->inWorld || !b->rb->isActive()) continue;
+            quiet = false;
             b->stillSeconds += dt;
             if (b->stillSeconds > gDeactivationTime) {
                 b->rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -766,10 +781,12 @@ void Scene::UpdateRest(float dt) {
         if (!b->dynamic || !b->inWorld) continue;
         btRigidBody& rb = *b->rb;
         const int state = rb.getActivationState();
-        if (state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) {
+        if (state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) {
             b->motion = float(limit);
             continue;
         }
+        quiet = false;
+        if (state == DISABLE_DEACTIVATION) continue;
         const btScalar now = rb.getLinearVelocity().length2() + rb.getAngularVelocity().length2() * b->reach * b->reach;
         b->motion = float(kRestSmoothing * b->motion + (1 - kRestSmoothing) * now);
         if (b->motion > limit || now > burst) {
@@ -777,6 +794,7 @@ void Scene::UpdateRest(float dt) {
             if (state == WANTS_DEACTIVATION) rb.setActivationState(ACTIVE_TAG);
         }
     }
+    return quiet;
 }
 
 void Scene::WriteBack() {
@@ -993,7 +1011,9 @@ ColliderSlot* Scene::ColliderFor(const btCollisionObject* object, int childIndex
     return slot->colliders[0];
 }
 
-void Scene::CollectPairs() {
+void Scene::CollectPairs(bool quiet) {
+    if (quiet && !_pairsTouched && _reportsAllStay) return;
+    _pairsTouched = false;
     _newPairs.clear();
     const int manifolds = _dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -1036,6 +1056,9 @@ void Scene::CollectPairs() {
     }
     while (o < _pairs.size()) AddReports(_pairs[o++], K::ContactEnded, K::TriggerExited);
     _pairs.swap(_newPairs);
+    _reportsAllStay = quiet && std::all_of(_reports.begin(), _reports.end(), [](const Report& r) {
+        return r.kind == K::ContactStays || r.kind == K::TriggerStays;
+    });
 }
 
 void Scene::AddReports(const Pair& pair, ContactDispatch::Kind contact, ContactDispatch::Kind trigger) {
@@ -1066,6 +1089,7 @@ void Scene::PushReport(ContactDispatch::Kind kind, ColliderSlot& self, ColliderS
 }
 
 void Scene::PurgePairs(const ColliderSlot& c) {
+    _pairsTouched = true;
     std::erase_if(_pairs, [&c](const Pair& p) { return p.a == &c || p.b == &c; });
 }
 

@@ -180,7 +180,7 @@ private:
     void RemoveFromWorld(BodySlot& slot);
     void WakeTouching(const BodySlot& slot);
     void WakeBody(BodySlot* slot);
-    void UpdateRest(float dt);
+    bool UpdateRest(float dt);  // true when every body sleeps
     void AddToWorld(BodySlot& slot);
     void SyncBody(BodySlot& slot);
     void SyncJoint(JointSlot& slot);
@@ -188,7 +188,7 @@ private:
     void ApplySprings(float dt);
     void WriteBack();
     void Record(BodySlot& slot);
-    void CollectPairs();
+    void CollectPairs(bool quiet);
     void AddReports(const Pair& pair, ContactDispatch::Kind contact, ContactDispatch::Kind trigger);
     void PushReport(ContactDispatch::Kind kind, ColliderSlot& self, ColliderSlot& other, const btVector3& point,
                     const btVector3& normal);
@@ -215,6 +215,7 @@ private:
     std::vector<Pair> _pairs;      // touching after the last step, sorted by key
     std::vector<Pair> _newPairs;   // being collected (capacity kept: no allocation in steady state)
     std::vector<Report> _reports;  // delivered after each step (capacity kept)
+    std::vector<const btCollisionObject*> _touching;  // WakeTouching's scratch list
 
     std::set<std::pair<const Collider*, const Collider*>> _ignored;
     uint32_t _layerMatrix[LayerMask::kLayerCount];
@@ -223,6 +224,11 @@ private:
     uint32_t _nextColliderId = 1;
     bool _sortDirty = false;
     bool _refreshAll = false;
+    // A step where every body sleeps and nothing was added, removed, moved or refiltered leaves the
+    // pairs as they were: if the reports of the last one were all stays, they are delivered again as
+    // they are instead of being collected afresh (a resting pile has hundreds).
+    bool _pairsTouched = true;
+    bool _reportsAllStay = false;
 };
 
 }  // namespace engine::physics_internal
