@@ -17,7 +17,8 @@ struct JarLayout {
     float depth = 2.4f;            // front glass to back glass, 1.5–4 (dolls tumble in a thin slab)
     float wallThickness = 0.6f;
     float limitHeight = 10.5f;     // the limit line above the floor, below the rim
-    float spawnHeight = 18.0f;     // spawn point above the floor; a new doll hangs 2 units below
+    float spawnHeight = 19.5f;     // spawn point above the floor; a new doll hangs 2 units below, its
+                                   // feet (and their swing while aiming) clear of the limit zone
     float phoneAspect = 9.0f / 19.5f;  // width / height of the screen the camera frames
 };
 

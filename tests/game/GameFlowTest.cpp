@@ -261,3 +261,27 @@ TEST(GameFlow, ButtonsRouteToTheGameRoot) {
 }
 
 }  // namespace
+
+// A person aims for a while before letting go: the doll in hand swings as it follows the finger, and it
+// must never reach the jar's limit zone, or holding it a little too long would lose the level.
+TEST(GameFlow, AimingSlowlyWithTheDollInHandNeverEndsTheLevel) {
+    GameHarness h;
+    h.TapPlayField();
+    h.Seconds(0.5f);
+    engine::Input& input = engine::Input::Of(h.world());
+    input.QueuePointerDown({270.0f, 300.0f});
+    h.Frames(1);
+    // Sweep from wall to wall and back, fast enough to swing the doll, for six seconds.
+    const float xs[] = {270.0f, 60.0f, 480.0f, 60.0f, 480.0f, 270.0f};
+    for (size_t leg = 0; leg + 1 < std::size(xs); ++leg) {
+        for (int f = 1; f <= 72; ++f) {
+            const float x = xs[leg] + (xs[leg + 1] - xs[leg]) * static_cast<float>(f) / 72.0f;
+            input.QueuePointerMove({x, 300.0f});
+            h.Frames(1);
+        }
+    }
+    EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Play);
+    input.QueuePointerUp({270.0f, 300.0f});
+    h.Seconds(1.0f);
+    EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Play);
+}
