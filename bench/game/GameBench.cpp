@@ -2,6 +2,7 @@
 // level load. Goals: a frame well under 4 ms, a level load under 10 ms.
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/input/Input.h"
 #include "engine/platform/ContentPath.h"
 #include "engine/render/Camera.h"
@@ -70,7 +72,16 @@ private:
     std::filesystem::path _dir;
 };
 
+int AwakeBodies(engine::World& world) {
+    std::vector<engine::Rigidbody*> bodies;
+    for (const auto& root : world.Roots()) root->GetComponentsInChildren(bodies);
+    int awake = 0;
+    for (const engine::Rigidbody* b : bodies) awake += !b->IsKinematic() && !b->IsSleeping();
+    return awake;
+}
+
 void BM_FrameWith25Dolls(benchmark::State& state) {
+    const int kSettleFrames = static_cast<int>(state.range(0));
     BenchGame game;
     dolljar::GameManager::gameManagerCls->StartGame();
     // Dolls that were never dropped cannot merge, so the pile keeps its 25 while it is measured.
@@ -79,11 +90,14 @@ void BM_FrameWith25Dolls(benchmark::State& state) {
         const glm::vec3 at((i % 5) * 1.5f - 3.0f, 1.5f + (i / 5) * 1.6f, 0.0f);
         if (dolljar::Doll* doll = catalogue->InstantiateDoll(i % 4, at, false)) doll->ActivatePhysics();
     }
-    for (int i = 0; i < 240; ++i) game.world.Tick(kFrame);  // let the pile settle
+    // Let the pile come to rest: dropped from up to 8 m, 25 dolls take some 12 s to stop twitching.
+    for (int i = 0; i < kSettleFrames; ++i) game.world.Tick(kFrame);
     for (auto _ : state) game.world.Tick(kFrame);
     state.counters["objects"] = static_cast<double>(game.world.ObjectCount());
+    state.counters["awake"] = AwakeBodies(game.world);
 }
-BENCHMARK(BM_FrameWith25Dolls)->Unit(benchmark::kMillisecond);
+// 4 s: the pile still settling, most of it awake. 20 s: the settled pile the player sees between throws.
+BENCHMARK(BM_FrameWith25Dolls)->Arg(240)->Arg(1200)->ArgName("settle_frames")->Unit(benchmark::kMillisecond);
 
 // A restart: the old clone goes at the end of the frame, the new one is cloned and initialised.
 void BM_LevelLoad(benchmark::State& state) {

@@ -44,6 +44,7 @@ namespace {
 
 constexpr float kStep = engine::World::kFixedStep;
 constexpr int kSettleSteps = 500;    // 10 s: dropped from up to ~18 m and left to pile
+constexpr int kRestSteps = 3000;     // up to 60 s more for a pile to come to rest and sleep
 constexpr int kMeasuredSteps = 300;  // steps timed once piled
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 
@@ -99,7 +100,8 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-std::map<int, double> gEngineMs, gRawMs;
+// Keyed by (dolls, whether the piles were left to sleep first).
+std::map<std::pair<int, bool>, double> gEngineMs, gRawMs;
 
 // ---- through the engine ----
 
@@ -140,10 +142,10 @@ struct EnginePile {
                 j.SetAnchor(p.anchor);
                 j.SetAxis(p.axis);
                 j.SetSwingAxis(p.swingAxis);
-                j.SetLowTwistLimit({p.lowTwist, 0.1f, 0.0f});
-                j.SetHighTwistLimit({p.highTwist, 0.1f, 0.0f});
-                j.SetSwing1Limit({p.swing1, 0.1f, 0.0f});
-                j.SetSwing2Limit({p.swing2, 0.1f, 0.0f});
+                j.SetLowTwistLimit({p.lowTwist, 0.0f, 0.0f});
+                j.SetHighTwistLimit({p.highTwist, 0.0f, 0.0f});
+                j.SetSwing1Limit({p.swing1, 0.0f, 0.0f});
+                j.SetSwing2Limit({p.swing2, 0.0f, 0.0f});
                 j.SetConnectedBody(bodies[size_t(p.parent)]);
             }
         }
@@ -174,6 +176,12 @@ struct RawPile {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btTypedConstraint>> joints;
     std::vector<btTransform> poses;  // what a renderer would read after each step
+    // The engine's rest test, written out: smoothed speed² of the fastest surface point (m²/s²) and the
+    // body's reach (m); a body is taken back from sleep while it is above 0.4 m/s or one step is above 1.2.
+    struct Rest {
+        float motion, reach;
+    };
+    std::vector<Rest> rest;
 
     explicit RawPile(int dolls) {
         Build(dolls);
@@ -216,9 +224,13 @@ struct RawPile {
                 info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
                 info.m_friction = 0.6f;
                 info.m_angularDamping = angularDamping;
-                info.m_linearSleepingThreshold = 0.4f;
-                info.m_angularSleepingThreshold = 0.5f;
+                // Sleep as the engine decides it (see Rest below), not by Bullet's per-step thresholds.
+                info.m_linearSleepingThreshold = 1e6f;
+                info.m_angularSleepingThreshold = 1e6f;
                 auto body = std::make_unique<btRigidBody>(info);
+                btVector3 lo, hi;
+                shape->getAabb(btTransform::getIdentity(), lo, hi);
+                rest.push_back({0.16f, 0.5f * (hi - lo).length()});
                 body->setCcdMotionThreshold(smallest * 0.4f);
                 body->setCcdSweptSphereRadius(smallest * 0.4f);
                 world.addRigidBody(body.get());
@@ -241,7 +253,7 @@ struct RawPile {
                 joint->setAngularLowerLimit(btVector3(-p.highTwist, -std::min(p.swing1, 85.0f), -p.swing2) * kDegToRad);
                 joint->setAngularUpperLimit(btVector3(-p.lowTwist, std::min(p.swing1, 85.0f), p.swing2) * kDegToRad);
                 for (int axis = 3; axis < 6; ++axis) {
-                    joint->setBounce(axis, 0.1f);
+                    joint->setBounce(axis, 0.0f);
                     joint->setParam(BT_CONSTRAINT_STOP_ERP, 0.6f, axis);
                 }
                 world.addConstraint(joint.get(), true);
@@ -256,6 +268,21 @@ struct RawPile {
     }
     void Step() {
         world.stepSimulation(kStep, 0, kStep);
+        for (size_t i = 0; i < rest.size(); ++i) {
+            btRigidBody& b = *bodies[std::size(kJar) + i];
+            const int state = b.getActivationState();
+            if (state == ISLAND_SLEEPING) {
+                rest[i].motion = 0.16f;
+                continue;
+            }
+            const btScalar now = b.getLinearVelocity().length2() +
+                                 b.getAngularVelocity().length2() * rest[i].reach * rest[i].reach;
+            rest[i].motion = 0.9f * rest[i].motion + 0.1f * now;
+            if (rest[i].motion > 0.16f || now > 1.44f) {
+                b.setDeactivationTime(0);
+                if (state == WANTS_DEACTIVATION) b.setActivationState(ACTIVE_TAG);
+            }
+        }
         for (size_t i = 0; i < bodies.size(); ++i)
             if (bodies[i]->isActive()) poses[i] = bodies[i]->getWorldTransform();
     }
@@ -269,11 +296,22 @@ int AwakeBodies(engine::World& world) {
     return awake;
 }
 
-// Both piles step in turn, so a busy machine slows them alike and the ratio stays fair.
+// Both piles step in turn, so a busy machine slows them alike and the ratio stays fair. Measured twice:
+// just piled (10 s after the drop, still twitching, awake) and at rest (stepped on until both sleep).
 void BM_Pile(benchmark::State& state) {
     const int dolls = int(state.range(0));
+    const bool resting = state.range(1) != 0;
     EnginePile ours(dolls);
     RawPile raw(dolls);
+    if (resting) {
+        auto rawAwake = [&raw] {
+            int n = 0;
+            for (size_t i = std::size(kJar); i < raw.bodies.size(); ++i) n += raw.bodies[i]->isActive();
+            return n;
+        };
+        for (int i = 0; i < kRestSteps && AwakeBodies(ours.world) > 0; ++i) ours.world.Tick(kStep);
+        for (int i = 0; i < kRestSteps && rawAwake() > 0; ++i) raw.Step();
+    }
     std::vector<double> oursMs, rawMs;
     oursMs.reserve(kMeasuredSteps);
     rawMs.reserve(kMeasuredSteps);
@@ -291,11 +329,12 @@ void BM_Pile(benchmark::State& state) {
         raw.Step();
         rawMs.push_back(std::chrono::duration<double>(Clock::now() - start).count() * 1000.0);
     }
-    gEngineMs[dolls] = Median(oursMs);
-    gRawMs[dolls] = Median(rawMs);
-    state.counters["engine_ms"] = gEngineMs[dolls];
-    state.counters["raw_ms"] = gRawMs[dolls];
-    state.counters["ratio"] = gEngineMs[dolls] / gRawMs[dolls];
+    const auto key = std::make_pair(dolls, resting);
+    gEngineMs[key] = Median(oursMs);
+    gRawMs[key] = Median(rawMs);
+    state.counters["engine_ms"] = gEngineMs[key];
+    state.counters["raw_ms"] = gRawMs[key];
+    state.counters["ratio"] = gEngineMs[key] / gRawMs[key];
     state.counters["allocs_per_step"] = double(allocations) / double(kMeasuredSteps);
     state.counters["pairs"] = double(engine::PhysicsWorld::Of(ours.world).ContactPairCount());
     int rawPairs = 0, rawAwake = 0;
@@ -308,7 +347,12 @@ void BM_Pile(benchmark::State& state) {
     state.counters["raw_awake"] = rawAwake;
 }
 
-BENCHMARK(BM_Pile)->Arg(10)->Arg(30)->Arg(60)->Iterations(kMeasuredSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pile)
+    ->ArgNames({"dolls", "resting"})
+    ->ArgsProduct({{10, 30, 60}, {0, 1}})
+    ->Iterations(kMeasuredSteps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -317,16 +361,16 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& [dolls, engineMs] : gEngineMs) {
-        const auto raw = gRawMs.find(dolls);
-        if (raw == gRawMs.end() || raw->second <= 0.0 || dolls == 30) continue;
-        std::printf("physics: N=%d engine_ms=%.3f raw_ms=%.3f ratio=%.3f\n", dolls, engineMs, raw->second,
-                    engineMs / raw->second);
-    }
-    const auto engine30 = gEngineMs.find(30);
-    const auto raw30 = gRawMs.find(30);
-    if (engine30 != gEngineMs.end() && raw30 != gRawMs.end() && raw30->second > 0.0)
-        std::printf("physics: N=30 engine_ms=%.3f raw_ms=%.3f ratio=%.3f\n", engine30->second, raw30->second,
-                    engine30->second / raw30->second);
+    // The pile at rest with 30 dolls is printed last: the figure the goals are about.
+    auto print = [](const std::pair<int, bool>& key) {
+        const auto engine = gEngineMs.find(key);
+        const auto raw = gRawMs.find(key);
+        if (engine == gEngineMs.end() || raw == gRawMs.end() || raw->second <= 0.0) return;
+        std::printf("physics%s: N=%d engine_ms=%.3f raw_ms=%.3f ratio=%.3f\n", key.second ? "" : " (just piled)",
+                    key.first, engine->second, raw->second, engine->second / raw->second);
+    };
+    for (const auto& entry : gEngineMs)
+        if (entry.first != std::make_pair(30, true)) print(entry.first);
+    print(std::make_pair(30, true));
     return 0;
 }
