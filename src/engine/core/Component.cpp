@@ -55,15 +55,38 @@ void Component::OnFrame(const FrameTime&) { _unusedHooks |= kFrameBit; }
 void Component::OnAfterFrame(const FrameTime&) { _unusedHooks |= kAfterFrameBit; }
 void Component::OnImmediateGui() { _unusedHooks |= kGuiBit; }
 
+// Bit i after kContactBeganBit stands for ContactDispatch::Kind value i.
+void Component::OnContactBegan(const Contact&) { _unusedHooks |= kContactBeganBit << 0; }
+void Component::OnContactStays(const Contact&) { _unusedHooks |= kContactBeganBit << 1; }
+void Component::OnContactEnded(const Contact&) { _unusedHooks |= kContactBeganBit << 2; }
+void Component::OnTriggerEntered(const Contact&) { _unusedHooks |= kContactBeganBit << 3; }
+void Component::OnTriggerStays(const Contact&) { _unusedHooks |= kContactBeganBit << 4; }
+void Component::OnTriggerExited(const Contact&) { _unusedHooks |= kContactBeganBit << 5; }
+
 void ContactDispatch::Deliver(Component& target, Kind kind, const Contact& contact) {
-    if (target._destroyed) return;
+    // Most components on a doll part handle no reports; after one call each they are skipped here.
+    if (target._destroyed ||
+        (target._unusedHooks & (Component::kContactBeganBit << static_cast<unsigned>(kind))) != 0)
+        return;
     switch (kind) {
-        case Kind::ContactBegan: target.OnContactBegan(contact); break;
-        case Kind::ContactStays: target.OnContactStays(contact); break;
-        case Kind::ContactEnded: target.OnContactEnded(contact); break;
-        case Kind::TriggerEntered: target.OnTriggerEntered(contact); break;
-        case Kind::TriggerStays: target.OnTriggerStays(contact); break;
-        case Kind::TriggerExited: target.OnTriggerExited(contact); break;
+        case Kind::ContactBegan:
+            target.OnContactBegan(contact);
+            break;
+        case Kind::ContactStays:
+            target.OnContactStays(contact);
+            break;
+        case Kind::ContactEnded:
+            target.OnContactEnded(contact);
+            break;
+        case Kind::TriggerEntered:
+            target.OnTriggerEntered(contact);
+            break;
+        case Kind::TriggerStays:
+            target.OnTriggerStays(contact);
+            break;
+        case Kind::TriggerExited:
+            target.OnTriggerExited(contact);
+            break;
     }
 }
 

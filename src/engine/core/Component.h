@@ -77,12 +77,13 @@ protected:
     virtual void OnFrame(const FrameTime& time);
     virtual void OnAfterFrame(const FrameTime& time);
     virtual void OnImmediateGui();
-    virtual void OnContactBegan(const Contact&) {}
-    virtual void OnContactStays(const Contact&) {}
-    virtual void OnContactEnded(const Contact&) {}
-    virtual void OnTriggerEntered(const Contact&) {}
-    virtual void OnTriggerStays(const Contact&) {}
-    virtual void OnTriggerExited(const Contact&) {}
+    // Likewise, a report hook left as the base version is not called again for this component.
+    virtual void OnContactBegan(const Contact&);
+    virtual void OnContactStays(const Contact&);
+    virtual void OnContactEnded(const Contact&);
+    virtual void OnTriggerEntered(const Contact&);
+    virtual void OnTriggerStays(const Contact&);
+    virtual void OnTriggerExited(const Contact&);
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}
 
@@ -91,7 +92,13 @@ private:
     friend class World;
     friend class ContactDispatch;
 
-    enum HookBit : unsigned { kPhysicsBit = 1, kFrameBit = 2, kAfterFrameBit = 4, kGuiBit = 8 };
+    enum HookBit : unsigned {
+        kPhysicsBit = 1u << 0,
+        kFrameBit = 1u << 1,
+        kAfterFrameBit = 1u << 2,
+        kGuiBit = 1u << 3,
+        kContactBeganBit = 1u << 4,  // the report bits follow ContactDispatch::Kind's order
+    };
 
     SceneObject* _object = nullptr;
     LifetimeToken _lifetime;
