@@ -35,7 +35,7 @@ using glm::vec3;
 constexpr float kPartDrag = 0.2f;
 constexpr float kPartAngularDrag = 1.2f;
 
-struct JointSpec {
+struct JointSetup {
     vec3 axis;         // twist axis in the bone's space
     vec3 swingAxis;
     float lowTwist, highTwist, swing1, swing2;  // degrees
@@ -44,7 +44,7 @@ struct JointSpec {
 // The ten parts. The upper and lower body are one torso (the root bone, "Hips"), which keeps ten
 // parts with both halves of every limb; the doll faces +z in its template (the catalogue turns it
 // half a turn to face the camera). Positions are joint positions in the parent bone's space.
-struct PartSpec {
+struct PartSetup {
     const char* name;
     int parent;  // index in kParts, -1 for the root bone
     PartType type;
@@ -52,29 +52,29 @@ struct PartSpec {
     float tiltZ;  // degrees about z (the arms hang in an A pose)
     looks::Shape shape;
     float mass;  // kilograms
-    JointSpec joint;
+    JointSetup joint;
 };
 
 // Limits: elbows and knees bend one way, hips and shoulders swing wide, the neck nods.
-const JointSpec kNeck{{0, 1, 0}, {1, 0, 0}, -35, 35, 35, 25};
-const JointSpec kShoulderL{{1, 0, 0}, {0, 0, 1}, -40, 40, 70, 60};
-const JointSpec kShoulderR{{1, 0, 0}, {0, 0, 1}, -40, 40, 70, 60};
-const JointSpec kElbowL{{0, 1, 0}, {0, 0, 1}, 0, 120, 10, 10};
-const JointSpec kElbowR{{0, 1, 0}, {0, 0, 1}, -120, 0, 10, 10};
-const JointSpec kHip{{1, 0, 0}, {0, 0, 1}, -95, 30, 35, 20};
-const JointSpec kKnee{{1, 0, 0}, {0, 0, 1}, 0, 115, 8, 8};
-const JointSpec kNone{{1, 0, 0}, {0, 1, 0}, 0, 0, 0, 0};
+const JointSetup kNeck{{0, 1, 0}, {1, 0, 0}, -35, 35, 35, 25};
+const JointSetup kShoulderL{{1, 0, 0}, {0, 0, 1}, -40, 40, 70, 60};
+const JointSetup kShoulderR{{1, 0, 0}, {0, 0, 1}, -40, 40, 70, 60};
+const JointSetup kElbowL{{0, 1, 0}, {0, 0, 1}, 0, 120, 10, 10};
+const JointSetup kElbowR{{0, 1, 0}, {0, 0, 1}, -120, 0, 10, 10};
+const JointSetup kHip{{1, 0, 0}, {0, 0, 1}, -95, 30, 35, 20};
+const JointSetup kKnee{{1, 0, 0}, {0, 0, 1}, 0, 115, 8, 8};
+const JointSetup kNone{{1, 0, 0}, {0, 1, 0}, 0, 0, 0, 0};
 
-PartSpec Part(const char* name, int parent, PartType type, vec3 at, float tilt, looks::Shape shape, float mass,
-              JointSpec joint) {
+PartSetup Part(const char* name, int parent, PartType type, vec3 at, float tilt, looks::Shape shape, float mass,
+              JointSetup joint) {
     return {name, parent, type, at * looks::kUnit, tilt, shape, mass, joint};
 }
 
-const std::vector<PartSpec>& Parts() {
+const std::vector<PartSetup>& Parts() {
     using looks::Shape;
     using looks::ShapeKind;
     const float u = looks::kUnit;
-    static const std::vector<PartSpec> parts = {
+    static const std::vector<PartSetup> parts = {
         Part("Hips", -1, PartType::Body, {0, 0, 0}, 0,
              Shape{ShapeKind::Box, {0.46f * u, 0.6f * u, 0.3f * u}, {0, 0.15f * u, 0}}, 2.0f, kNone),
         Part("Head", 0, PartType::Head, {0, 0.47f, 0}, 0,
@@ -136,13 +136,13 @@ engine::Collider& AddCollider(engine::SceneObject& o, const looks::Shape& shape)
     return o.AddComponent<engine::BoxCollider>();
 }
 
-void ConfigureJoint(engine::CharacterJoint& joint, const JointSpec& spec, engine::Rigidbody& parentBody) {
-    joint.SetAxis(spec.axis);
-    joint.SetSwingAxis(spec.swingAxis);
-    joint.SetLowTwistLimit({spec.lowTwist, 0.0f, 0.0f});
-    joint.SetHighTwistLimit({spec.highTwist, 0.0f, 0.0f});
-    joint.SetSwing1Limit({spec.swing1, 0.0f, 0.0f});
-    joint.SetSwing2Limit({spec.swing2, 0.0f, 0.0f});
+void ConfigureJoint(engine::CharacterJoint& joint, const JointSetup& setup, engine::Rigidbody& parentBody) {
+    joint.SetAxis(setup.axis);
+    joint.SetSwingAxis(setup.swingAxis);
+    joint.SetLowTwistLimit({setup.lowTwist, 0.0f, 0.0f});
+    joint.SetHighTwistLimit({setup.highTwist, 0.0f, 0.0f});
+    joint.SetSwing1Limit({setup.swing1, 0.0f, 0.0f});
+    joint.SetSwing2Limit({setup.swing2, 0.0f, 0.0f});
     joint.SetConnectedBody(&parentBody);
 }
 
@@ -193,10 +193,10 @@ engine::Template BurstTemplate(const char* name, const glm::vec4& color, int cou
 // Root-space matrices of the bones in the rest pose, from the table.
 std::vector<glm::mat4> RestPose() {
     std::vector<glm::mat4> out;
-    for (const PartSpec& spec : Parts()) {
-        glm::mat4 local = glm::translate(glm::mat4(1.0f), spec.localPosition);
-        if (spec.tiltZ != 0.0f) local = local * glm::mat4_cast(engine::Transform::EulerToQuat({0, 0, spec.tiltZ}));
-        out.push_back(spec.parent < 0 ? local : out[static_cast<size_t>(spec.parent)] * local);
+    for (const PartSetup& setup : Parts()) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), setup.localPosition);
+        if (setup.tiltZ != 0.0f) local = local * glm::mat4_cast(engine::Transform::EulerToQuat({0, 0, setup.tiltZ}));
+        out.push_back(setup.parent < 0 ? local : out[static_cast<size_t>(setup.parent)] * local);
     }
     return out;
 }
@@ -212,8 +212,8 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
     static const std::shared_ptr<engine::Mesh> bodyMesh = [] {
         // Drawn limbs run a little past their colliders, so elbows and knees read as joined.
         std::vector<looks::Shape> shapes;
-        for (const PartSpec& spec : Parts()) {
-            looks::Shape drawn = spec.shape;
+        for (const PartSetup& setup : Parts()) {
+            looks::Shape drawn = setup.shape;
             if (drawn.kind == looks::ShapeKind::CapsuleX || drawn.kind == looks::ShapeKind::CapsuleY)
                 drawn.size.y += drawn.size.y > 2.0f * drawn.size.x + 1e-4f ? 0.1f * looks::kUnit : 0.0f;
             shapes.push_back(drawn);
@@ -232,24 +232,24 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
         std::vector<engine::SceneObject*> bones;
         std::vector<engine::Rigidbody*> bodies;
         const auto& parts = Parts();
-        for (const PartSpec& spec : parts) {
+        for (const PartSetup& setup : parts) {
             engine::Transform* parent =
-                spec.parent < 0 ? &root.transform() : &bones[static_cast<size_t>(spec.parent)]->transform();
-            engine::SceneObject& bone = w.CreateObject(spec.name, parent);
-            bone.transform().SetLocalPosition(spec.localPosition);
-            if (spec.tiltZ != 0.0f) bone.transform().SetLocalEulerAngles({0.0f, 0.0f, spec.tiltZ});
+                setup.parent < 0 ? &root.transform() : &bones[static_cast<size_t>(setup.parent)]->transform();
+            engine::SceneObject& bone = w.CreateObject(setup.name, parent);
+            bone.transform().SetLocalPosition(setup.localPosition);
+            if (setup.tiltZ != 0.0f) bone.transform().SetLocalEulerAngles({0.0f, 0.0f, setup.tiltZ});
             bone.SetLayer(DollPart::kDollLayer);
-            AddPartMesh(bone, spec.shape, bodyMaterial);  // first child, as the part expects
+            AddPartMesh(bone, setup.shape, bodyMaterial);  // first child, as the part expects
             auto& body = bone.AddComponent<engine::Rigidbody>();
-            body.SetMass(spec.mass);
+            body.SetMass(setup.mass);
             body.SetDrag(kPartDrag);
             body.SetAngularDrag(kPartAngularDrag);
             body.SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
-            AddCollider(bone, spec.shape);
-            bone.AddComponent<DollPart>(spec.type);
-            if (spec.parent >= 0)
-                ConfigureJoint(bone.AddComponent<engine::CharacterJoint>(), spec.joint,
-                               *bodies[static_cast<size_t>(spec.parent)]);
+            AddCollider(bone, setup.shape);
+            bone.AddComponent<DollPart>(setup.type);
+            if (setup.parent >= 0)
+                ConfigureJoint(bone.AddComponent<engine::CharacterJoint>(), setup.joint,
+                               *bodies[static_cast<size_t>(setup.parent)]);
             bones.push_back(&bone);
             bodies.push_back(&body);
         }

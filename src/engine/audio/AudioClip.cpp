@@ -20,16 +20,16 @@ AudioClip::LoadResult AudioClip::Load(const std::string& path) {
         return result;
     }
     // Read and check the file ourselves first, so a bad file gets the same message with or without a device.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(file.c_str(), &wav, &buffer, &length)) {
         result.error = "sound " + file + ": " + SDL_GetError();
         return result;
     }
-    const int bytesPerFrame = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    const float seconds = bytesPerFrame > 0 && spec.freq > 0
-                              ? static_cast<float>(length) / static_cast<float>(bytesPerFrame * spec.freq)
+    const int bytesPerFrame = (SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
+    const float seconds = bytesPerFrame > 0 && wav.freq > 0
+                              ? static_cast<float>(length) / static_cast<float>(bytesPerFrame * wav.freq)
                               : 0.0f;
     SDL_FreeWAV(buffer);
     std::shared_ptr<AudioClip> clip(new AudioClip());

@@ -108,19 +108,19 @@ void main() {
     float rim = pow(1.0 - facing, 3.0);
     vec3 h = normalize(l + v);
     float shininess = mix(8.0, 96.0, uSmoothness);
-    float spec = smoothstep(0.45, 0.6, pow(max(dot(n, h), 0.0), shininess)) * uSmoothness;
+    float specular = smoothstep(0.45, 0.6, pow(max(dot(n, h), 0.0), shininess)) * uSmoothness;
 
     if (uMode == 2) {
         // Glass: a faint tinted body, strong edges and a crisp highlight, so the jar reads as a vessel.
         vec3 body = base.rgb * (ambient * 0.6 + uLightColor * diffuse * 0.5);
         float edge = 0.15 + 0.85 * rim;
-        float alpha = clamp(base.a + edge * 0.55 + spec, 0.0, 0.9);
-        fragColor = vec4(body + vec3(edge * 0.35 + spec), alpha);
+        float alpha = clamp(base.a + edge * 0.55 + specular, 0.0, 0.9);
+        fragColor = vec4(body + vec3(edge * 0.35 + specular), alpha);
         return;
     }
     vec3 lit = base.rgb * (ambient + uLightColor * diffuse);
     lit += rim * uRim * mix(uSkyColor, vec3(1.0), 0.5) * (0.4 + 0.6 * diffuse);
-    lit += vec3(spec) * 0.6;
+    lit += vec3(specular) * 0.6;
     fragColor = vec4(lit, base.a);
 }
 )GLSL";
