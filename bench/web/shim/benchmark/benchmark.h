@@ -79,6 +79,22 @@ public:
     Benchmark(std::string name, std::function<void(State&)> fn) : _name(std::move(name)), _fn(std::move(fn)) {}
     Benchmark* Arg(int64_t a) { _argSets.push_back({a}); return this; }
     Benchmark* Args(const std::vector<int64_t>& a) { _argSets.push_back(a); return this; }
+    Benchmark* ArgNames(const std::vector<std::string>& names) { _argNames = names; return this; }
+    // Every combination of the given values, the first list varying slowest, as the library does.
+    Benchmark* ArgsProduct(const std::vector<std::vector<int64_t>>& lists) {
+        std::vector<std::vector<int64_t>> sets{{}};
+        for (const auto& values : lists) {
+            std::vector<std::vector<int64_t>> grown;
+            for (const auto& prefix : sets)
+                for (int64_t v : values) {
+                    grown.push_back(prefix);
+                    grown.back().push_back(v);
+                }
+            sets = std::move(grown);
+        }
+        for (auto& set : sets) _argSets.push_back(std::move(set));
+        return this;
+    }
     Benchmark* Iterations(int64_t n) { _iterations = n; return this; }
     Benchmark* UseManualTime() { _manual = true; return this; }
     Benchmark* Unit(TimeUnit u) { _unit = u; return this; }
@@ -92,7 +108,8 @@ public:
             State state(_iterations, args);
             _fn(state);
             std::string name = _name;
-            for (int64_t a : args) name += "/" + std::to_string(a);
+            for (size_t i = 0; i < args.size(); ++i)
+                name += "/" + (i < _argNames.size() ? _argNames[i] + ":" : std::string()) + std::to_string(args[i]);
             if (!state.error().empty()) {
                 std::printf("%-40s ERROR: %s\n", name.c_str(), state.error().c_str());
                 continue;
@@ -109,6 +126,7 @@ private:
     std::string _name;
     std::function<void(State&)> _fn;
     std::vector<std::vector<int64_t>> _argSets;
+    std::vector<std::string> _argNames;
     int64_t _iterations = 100;  // the library would pick a count from timing; a fixed one repeats
     bool _manual = false;
     TimeUnit _unit = kNanosecond;
