@@ -7,12 +7,13 @@
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/GameManager.h"
 #include "throwing/Colba.h"
@@ -55,13 +56,38 @@ private:
         if (!holder || holder->Children().empty()) return nullptr;
         Doll* best = nullptr;
         for (const auto& child : holder->Children())
-            if (Doll* d = child->GetComponent<Doll>(); d && !child->IsPendingDestroy() && (!best || d->GetLevel() > best->GetLevel()))
+            if (Doll* d = child->GetComponent<Doll>();
+                d && !child->IsPendingDestroy() && (!best || d->GetLevel() > best->GetLevel()))
                 best = d;
         return best;
     }
 
     engine::Subscription _merges;
     float _clock = 0.0f;
+};
+
+// Drops dolls of the spawner's levels at random spots until the jar holds `count`; they never merge, so
+// the pile shows how ragdolls tumble, stack and come to rest.
+class PileDirector : public engine::Component {
+public:
+    int count = 25;         // dolls in the finished pile, 1–60
+    float interval = 0.4f;  // seconds between drops, 0.1–2
+
+protected:
+    void OnFrame(const engine::FrameTime& time) override {
+        _clock += time.delta;
+        if (_dropped >= count || _clock < interval) return;
+        _clock = 0.0f;
+        DollsManager* catalogue = DollsManager::dollsManagerCls.Get();
+        if (!catalogue) return;
+        engine::Random& random = engine::Random::Global();
+        const glm::vec3 at{random.Range(-3.0f, 3.0f), 14.5f, 0.0f};
+        if (catalogue->InstantiateDoll(random.Range(0, 3), at, false)) ++_dropped;
+    }
+
+private:
+    float _clock = 0.0f;
+    int _dropped = 0;
 };
 
 void Stage(engine::World& world, const glm::vec3& cameraAt, const glm::vec3& target, float fov) {
@@ -91,28 +117,35 @@ void BuildSkinPicture(engine::World& world, int skin) {
     dolls.InstantiateDoll(1, {0.0f, 0.0f, 0.0f}, false);
 }
 
-}  // namespace
-
-void RegisterDollScenes(engine::World& world) {
-    world.RegisterScene("MergeChain", BuildMergeChainScene);
-    for (int skin = 0; skin < static_cast<int>(ShippedDollCatalogue().skins.size()); ++skin)
-        world.RegisterScene("SkinPicture" + std::to_string(skin), [skin](engine::World& w) { BuildSkinPicture(w, skin); });
-}
-
-void BuildMergeChainScene(engine::World& world) {
+// The framed jar with the shipped doll catalogue, run by a director component that drops the dolls.
+template <class Director>
+void BuildJarSandbox(engine::World& world, const char* name) {
     const JarCameraPose pose = FrameJar();
     Stage(world, pose.position, pose.target, pose.verticalFov);
 
-    engine::SceneObject& root = world.CreateObject("MergeChain");
+    engine::SceneObject& root = world.CreateObject(name);
     const JarParts jar = BuildJar(root);
     jar.colba->DrawLimitLine();
     const DollCatalogue& catalogue = ShippedDollCatalogue();
     if (!catalogue.Ok()) {
-        engine::LogError() << "MergeChain: " << catalogue.error;
+        engine::LogError() << name << ": " << catalogue.error;
         return;
     }
     DollBuilder::BuildDollsManager(root, catalogue).Initialize();
-    root.AddComponent<MergeChainDirector>();
+    root.AddComponent<Director>();
 }
+
+}  // namespace
+
+void RegisterDollScenes(engine::World& world) {
+    world.RegisterScene("MergeChain", BuildMergeChainScene);
+    world.RegisterScene("PhysicsPile",
+                        [](engine::World& w) { BuildJarSandbox<PileDirector>(w, "PhysicsPile"); });
+    for (int skin = 0; skin < static_cast<int>(ShippedDollCatalogue().skins.size()); ++skin)
+        world.RegisterScene("SkinPicture" + std::to_string(skin),
+                            [skin](engine::World& w) { BuildSkinPicture(w, skin); });
+}
+
+void BuildMergeChainScene(engine::World& world) { BuildJarSandbox<MergeChainDirector>(world, "MergeChain"); }
 
 }  // namespace dolljar

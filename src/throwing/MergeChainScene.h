@@ -10,7 +10,8 @@ namespace dolljar {
 // level, so each drop merges one level higher, with its burst and floating number.
 void BuildMergeChainScene(engine::World& world);
 
-// Registers the sandbox scenes of the dolls: "MergeChain", and "SkinPicture0", "SkinPicture1", … (one
+// Registers the sandbox scenes of the dolls: "MergeChain", "PhysicsPile" (25 dolls that never merge,
+// dropped into the jar to tumble, pile and come to rest), and "SkinPicture0", "SkinPicture1", … (one
 // doll of each skin, still and close up: its shop picture is a screenshot of it).
 void RegisterDollScenes(engine::World& world);
 
