@@ -1,27 +1,34 @@
-// One physics step of a settled pile of ragdolls in a jar, through the engine and written straight
-// against Bullet with the same shapes, joints and settings. Prints the comparison for 30 dolls last.
+// The jar pile: N game dolls dropped into a jar at 50 Hz, stepped through the engine and, beside it in
+// the same run, written straight against Bullet with its defaults (10 solver iterations) from the same
+// doll description. Both are timed while the pile settles (after 400 steps) and once it is at rest, and
+// the worst joint separation is watched throughout. One line per N and phase:
+//   physics: N=30 engine_ms=… raw_ms=… ratio=… gap_m=… asleep_at=… pile=settling|resting
+// asleep_at is the step at which every engine body slept (-1: not within kRestSteps).
 #include <benchmark/benchmark.h>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "dolls/DollBody.h"
+#include "dolls/DollPart.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/CharacterJoint.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/RagdollDescription.h"
 
 // Counts heap allocations made through operator new, to show the steady-state step makes none.
 std::atomic<long> gAllocations{0};
@@ -43,46 +50,20 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr float kStep = engine::World::kFixedStep;
-constexpr int kSettleSteps = 500;    // 10 s: dropped from up to ~18 m and left to pile
-constexpr int kRestSteps = 3000;     // up to 60 s more for a pile to come to rest and sleep
-constexpr int kMeasuredSteps = 300;  // steps timed once piled
+constexpr int kPileSteps = 400;      // 8 s: dropped from up to ~44 m and left to pile
+constexpr int kMeasuredSteps = 300;  // steps timed in each phase
+constexpr int kRestSteps = 1500;     // 30 s after the drop for the pile to come to rest and sleep
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 
-// ---- the doll: 10 parts (one box, nine capsules) and 9 character joints ----
+const engine::RagdollDescription& Doll() { return dolljar::DollBody::Get().ragdoll; }
 
-struct PartDesc {
-    const char* name;
-    int parent;          // index of the part it hangs from, -1 for the body
-    glm::vec3 position;  // of the part's centre, relative to the doll's origin
-    bool box;
-    glm::vec3 size;      // box edges
-    float radius, height;
-    int direction;       // capsule axis
-    glm::vec3 anchor;    // joint anchor, in the part's frame
-    glm::vec3 axis, swingAxis;
-    float lowTwist, highTwist, swing1, swing2;
-};
-
-const PartDesc kParts[] = {
-    {"body", -1, {0, 0, 0}, true, {0.3f, 0.5f, 0.2f}, 0, 0, 1, {}, {}, {}, 0, 0, 0, 0},
-    {"head", 0, {0, 0.4f, 0}, false, {}, 0.1f, 0.3f, 1, {0, -0.15f, 0}, {0, 1, 0}, {1, 0, 0}, -40, 40, 30, 30},
-    {"upperArmL", 0, {-0.33f, 0.2f, 0}, false, {}, 0.05f, 0.3f, 0, {0.15f, 0, 0}, {1, 0, 0}, {0, 1, 0}, -30, 30, 70, 40},
-    {"forearmL", 2, {-0.63f, 0.2f, 0}, false, {}, 0.045f, 0.3f, 0, {0.15f, 0, 0}, {1, 0, 0}, {0, 1, 0}, -10, 60, 10, 10},
-    {"upperArmR", 0, {0.33f, 0.2f, 0}, false, {}, 0.05f, 0.3f, 0, {-0.15f, 0, 0}, {1, 0, 0}, {0, 1, 0}, -30, 30, 70, 40},
-    {"forearmR", 4, {0.63f, 0.2f, 0}, false, {}, 0.045f, 0.3f, 0, {-0.15f, 0, 0}, {1, 0, 0}, {0, 1, 0}, -10, 60, 10, 10},
-    {"thighL", 0, {-0.1f, -0.45f, 0}, false, {}, 0.07f, 0.4f, 1, {0, 0.2f, 0}, {0, 1, 0}, {1, 0, 0}, -10, 10, 60, 20},
-    {"shinL", 6, {-0.1f, -0.85f, 0}, false, {}, 0.06f, 0.4f, 1, {0, 0.2f, 0}, {0, 1, 0}, {1, 0, 0}, -5, 5, 70, 5},
-    {"thighR", 0, {0.1f, -0.45f, 0}, false, {}, 0.07f, 0.4f, 1, {0, 0.2f, 0}, {0, 1, 0}, {1, 0, 0}, -10, 10, 60, 20},
-    {"shinR", 8, {0.1f, -0.85f, 0}, false, {}, 0.06f, 0.4f, 1, {0, 0.2f, 0}, {0, 1, 0}, {1, 0, 0}, -5, 5, 70, 5},
-};
-constexpr float kPartMass = 1.0f;
-
-// Jar: 4 m × 4 m inside, walls 24 m high. Dolls start in layers of 2 × 3, 1.8 m apart.
+// Jar: 4 m × 4 m inside, walls 48 m high. Dolls start in layers of 2 × 3, clear of each other.
 constexpr float kJarHalf = 2.0f;
-constexpr float kWallHeight = 24.0f;
+constexpr float kWallHeight = 48.0f;
 glm::vec3 DollStart(int i) {
     const int layer = i / 6, cell = i % 6;
-    return glm::vec3(-0.85f + 1.7f * float(cell % 2), 1.3f + 1.8f * float(layer), -1.2f + 1.2f * float(cell / 2));
+    return glm::vec3(-0.95f + 1.9f * float(cell % 2), 1.4f + 2.6f * float(layer),
+                     -1.2f + 1.2f * float(cell / 2));
 }
 struct WallDesc {
     glm::vec3 position, size;
@@ -100,56 +81,50 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Keyed by (dolls, whether the piles were left to sleep first).
-std::map<std::pair<int, bool>, double> gEngineMs, gRawMs;
-
 // ---- through the engine ----
 
 struct EnginePile {
     engine::World world;
-    explicit EnginePile(int dolls) {
+    std::vector<engine::RagdollParts> dolls;
+
+    explicit EnginePile(int count) {
         for (const WallDesc& w : kJar) {
             engine::SceneObject& o = world.CreateObject("jar");
             o.transform().SetPosition(w.position);
             o.AddComponent<engine::BoxCollider>().SetSize(w.size);
         }
-        for (int d = 0; d < dolls; ++d) {
-            engine::SceneObject& doll = world.CreateObject("doll");
-            doll.transform().SetPosition(DollStart(d));
-            std::vector<engine::SceneObject*> parts;
-            std::vector<engine::Rigidbody*> bodies;
-            for (const PartDesc& p : kParts) {
-                // Parts nest like a skeleton: each under the part it hangs from.
-                engine::Transform& parent = p.parent < 0 ? doll.transform() : parts[size_t(p.parent)]->transform();
-                engine::SceneObject& o = world.CreateObject(p.name, &parent);
-                o.SetLayer(6);
-                o.transform().SetPosition(DollStart(d) + p.position);
-                if (p.box) {
-                    o.AddComponent<engine::BoxCollider>().SetSize(p.size);
-                } else {
-                    auto& c = o.AddComponent<engine::CapsuleCollider>();
-                    c.SetRadius(p.radius);
-                    c.SetHeight(p.height);
-                    c.SetDirection(p.direction);
-                }
-                auto& rb = o.AddComponent<engine::Rigidbody>();
-                rb.SetMass(kPartMass);
-                rb.SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
-                parts.push_back(&o);
-                bodies.push_back(&rb);
-                if (p.parent < 0) continue;
-                auto& j = o.AddComponent<engine::CharacterJoint>();
-                j.SetAnchor(p.anchor);
-                j.SetAxis(p.axis);
-                j.SetSwingAxis(p.swingAxis);
-                j.SetLowTwistLimit({p.lowTwist, 0.0f, 0.0f});
-                j.SetHighTwistLimit({p.highTwist, 0.0f, 0.0f});
-                j.SetSwing1Limit({p.swing1, 0.0f, 0.0f});
-                j.SetSwing2Limit({p.swing2, 0.0f, 0.0f});
-                j.SetConnectedBody(bodies[size_t(p.parent)]);
-            }
+        engine::RagdollBodySettings settings;  // as the game's dolls
+        settings.layer = dolljar::DollPart::kDollLayer;
+        settings.interpolation = engine::RigidbodyInterpolation::Interpolate;
+        settings.collisionDetection = engine::CollisionDetectionMode::ContinuousDynamic;
+        for (int d = 0; d < count; ++d) {
+            engine::SceneObject& root = world.CreateObject("doll");
+            root.transform().SetPosition(DollStart(d));
+            dolls.push_back(engine::InstantiateRagdoll(Doll(), root, settings));
         }
-        for (int i = 0; i < kSettleSteps; ++i) world.Tick(kStep);
+    }
+    void Step() { world.Tick(kStep); }  // exactly one physics step, plus the frame around it
+
+    // Worst distance between the two sides of any joint, metres, as the simulation holds the bodies.
+    float Gap() const {
+        float worst = 0.0f;
+        for (const engine::RagdollParts& doll : dolls)
+            for (size_t i = 0; i < doll.joints.size(); ++i) {
+                const engine::CharacterJoint* j = doll.joints[i];
+                if (!j || !j->ConnectedBody()) continue;
+                const engine::Rigidbody& own = *doll.bodies[i];
+                const engine::Rigidbody& other = *j->ConnectedBody();
+                const glm::vec3 a = own.Position() + own.Rotation() * j->Anchor();
+                const glm::vec3 b = other.Position() + other.Rotation() * j->ConnectedAnchor();
+                worst = std::max(worst, glm::length(a - b));
+            }
+        return worst;
+    }
+    int Awake() const {
+        int awake = 0;
+        for (const engine::RagdollParts& doll : dolls)
+            for (const engine::Rigidbody* b : doll.bodies) awake += !b->IsSleeping();
+        return awake;
     }
 };
 
@@ -166,6 +141,16 @@ std::unique_ptr<btBoxShape> Box(const glm::vec3& size) {
     return box;
 }
 
+// Drag as the engine turns it into Bullet's per-second damping.
+btScalar Damping(float drag) {
+    return drag <= 0.0f ? 0 : btScalar(1.0 - std::pow(1.0 + double(drag) * kStep, -1.0 / kStep));
+}
+
+btTransform ToBt(const glm::mat4& m) {
+    const glm::quat q = glm::quat_cast(glm::mat3(m));
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(m[3][0], m[3][1], m[3][2]));
+}
+
 struct RawPile {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -174,20 +159,17 @@ struct RawPile {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+    std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> joints;
     std::vector<btTransform> poses;  // what a renderer would read after each step
-    // The engine's rest test, written out: smoothed speed² of the fastest surface point (m²/s²) and the
-    // body's reach (m); a body is taken back from sleep while it is above 0.4 m/s or one step is above 1.2.
+    // The engine's rest test as it stood when this baseline was written: smoothed speed² of the fastest
+    // surface point (m²/s²) and the body's reach (m); a body is taken back from sleep while it is above
+    // 0.4 m/s or one step is above 1.2.
     struct Rest {
         float motion, reach;
     };
     std::vector<Rest> rest;
 
     explicit RawPile(int dolls) {
-        Build(dolls);
-        for (int i = 0; i < kSettleSteps; ++i) Step();
-    }
-    void Build(int dolls) {
         gCalculateCombinedRestitutionCallback = &LargerRestitution;
         world.setGravity(btVector3(0, btScalar(-9.81), 0));
         world.setForceUpdateAllAabbs(false);
@@ -200,37 +182,49 @@ struct RawPile {
             world.addRigidBody(bodies.back().get());
             shapes.push_back(std::move(box));
         }
-        const btScalar angularDamping = btScalar(1.0 - std::pow(1.0 + 0.05 * kStep, -1.0 / kStep));
+        const std::vector<glm::mat4> restPose = Doll().RestPose();
         for (int d = 0; d < dolls; ++d) {
+            const glm::mat4 root = glm::translate(glm::mat4(1.0f), DollStart(d));
             std::vector<btRigidBody*> parts;
-            for (const PartDesc& p : kParts) {
+            std::vector<btTransform> centres;  // each part's centre of mass frame
+            for (size_t i = 0; i < Doll().parts.size(); ++i) {
+                const engine::RagdollPart& p = Doll().parts[i];
+                const engine::RagdollCollider& c = p.colliders.front();  // the jar doll has one a part
                 std::unique_ptr<btCollisionShape> shape;
                 btScalar smallest;
-                if (p.box) {
-                    shape = Box(p.size);
-                    smallest = std::min({p.size.x, p.size.y, p.size.z});
+                if (c.kind == engine::RagdollCollider::Kind::Box) {
+                    shape = Box(c.boxSize);
+                    smallest = std::min({c.boxSize.x, c.boxSize.y, c.boxSize.z});
+                } else if (c.kind == engine::RagdollCollider::Kind::Sphere) {
+                    shape = std::make_unique<btSphereShape>(c.radius);
+                    smallest = 2 * c.radius;
                 } else {
-                    const btScalar cylinder = std::max(p.height - 2 * p.radius, 0.0f);
-                    if (p.direction == 0)
-                        shape = std::make_unique<btCapsuleShapeX>(p.radius, cylinder);
+                    const btScalar cylinder = std::max(c.height - 2 * c.radius, 0.0f);
+                    if (c.direction == 0)
+                        shape = std::make_unique<btCapsuleShapeX>(c.radius, cylinder);
+                    else if (c.direction == 2)
+                        shape = std::make_unique<btCapsuleShapeZ>(c.radius, cylinder);
                     else
-                        shape = std::make_unique<btCapsuleShape>(p.radius, cylinder);
-                    smallest = 2 * p.radius;
+                        shape = std::make_unique<btCapsuleShape>(c.radius, cylinder);
+                    smallest = 2 * c.radius;
                 }
                 btVector3 inertia;
-                shape->calculateLocalInertia(kPartMass, inertia);
-                btRigidBody::btRigidBodyConstructionInfo info(kPartMass, nullptr, shape.get(), inertia);
-                const glm::vec3 at = DollStart(d) + p.position;
-                info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
+                shape->calculateLocalInertia(p.mass, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(p.mass, nullptr, shape.get(), inertia);
+                const btTransform centre =
+                    ToBt(root * restPose[i] * glm::translate(glm::mat4(1.0f), c.center));
+                centres.push_back(centre);
+                info.m_startWorldTransform = centre;
                 info.m_friction = 0.6f;
-                info.m_angularDamping = angularDamping;
-                // Sleep as the engine decides it (see Rest below), not by Bullet's per-step thresholds.
+                info.m_linearDamping = Damping(p.drag);
+                info.m_angularDamping = Damping(p.angularDrag);
+                // Sleep as the engine decided it (see Rest above), not by Bullet's per-step thresholds.
                 info.m_linearSleepingThreshold = 1e6f;
                 info.m_angularSleepingThreshold = 1e6f;
                 auto body = std::make_unique<btRigidBody>(info);
-                btVector3 lo, hi;
-                shape->getAabb(btTransform::getIdentity(), lo, hi);
-                rest.push_back({0.16f, 0.5f * (hi - lo).length()});
+                btVector3 boxLo, boxHi;
+                shape->getAabb(btTransform::getIdentity(), boxLo, boxHi);
+                rest.push_back({0.16f, 0.5f * (boxHi - boxLo).length()});
                 body->setCcdMotionThreshold(smallest * 0.4f);
                 body->setCcdSweptSphereRadius(smallest * 0.4f);
                 world.addRigidBody(body.get());
@@ -238,20 +232,22 @@ struct RawPile {
                 bodies.push_back(std::move(body));
                 shapes.push_back(std::move(shape));
                 if (p.parent < 0) continue;
-                const glm::vec3 x = glm::normalize(p.axis);
-                const glm::vec3 y = glm::normalize(p.swingAxis - x * glm::dot(p.swingAxis, x));
+                const engine::RagdollJoint& j = p.joint;
+                const glm::vec3 x = glm::normalize(j.axis);
+                const glm::vec3 y = glm::normalize(j.swingAxis - x * glm::dot(j.swingAxis, x));
                 const glm::vec3 z = glm::cross(x, y);
                 const btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-                const btTransform inChild(basis, btVector3(p.anchor.x, p.anchor.y, p.anchor.z));
-                const PartDesc& parent = kParts[p.parent];
-                const glm::vec3 offset = p.position - parent.position;
-                const btTransform inParent(basis, btVector3(offset.x, offset.y, offset.z) + inChild.getOrigin());
-                auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*parts[size_t(p.parent)], *parts.back(),
-                                                                              inParent, inChild, RO_XYZ);
+                const btTransform inChild(basis, btVector3(j.anchor.x - c.center.x, j.anchor.y - c.center.y,
+                                                           j.anchor.z - c.center.z));
+                const btTransform inParent = centres[size_t(p.parent)].inverse() * centre * inChild;
+                auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(
+                    *parts[size_t(p.parent)], *parts.back(), inParent, inChild, RO_XYZ);
+                const float lo = j.lowTwist.limit, hi = j.highTwist.limit;
+                const float s1 = std::min(j.swing1.limit, 85.0f), s2 = j.swing2.limit;
                 joint->setLinearLowerLimit(btVector3(0, 0, 0));
                 joint->setLinearUpperLimit(btVector3(0, 0, 0));
-                joint->setAngularLowerLimit(btVector3(-p.highTwist, -std::min(p.swing1, 85.0f), -p.swing2) * kDegToRad);
-                joint->setAngularUpperLimit(btVector3(-p.lowTwist, std::min(p.swing1, 85.0f), p.swing2) * kDegToRad);
+                joint->setAngularLowerLimit(btVector3(-hi, -s1, -s2) * kDegToRad);
+                joint->setAngularUpperLimit(btVector3(-lo, s1, s2) * kDegToRad);
                 for (int axis = 3; axis < 6; ++axis) {
                     joint->setBounce(axis, 0.0f);
                     joint->setParam(BT_CONSTRAINT_STOP_ERP, 0.6f, axis);
@@ -286,70 +282,117 @@ struct RawPile {
         for (size_t i = 0; i < bodies.size(); ++i)
             if (bodies[i]->isActive()) poses[i] = bodies[i]->getWorldTransform();
     }
+    float Gap() const {
+        float worst = 0.0f;
+        for (const auto& j : joints) {
+            const btVector3 a = j->getRigidBodyA().getWorldTransform() * j->getFrameOffsetA().getOrigin();
+            const btVector3 b = j->getRigidBodyB().getWorldTransform() * j->getFrameOffsetB().getOrigin();
+            worst = std::max(worst, float((a - b).length()));
+        }
+        return worst;
+    }
+    int Awake() const {
+        int n = 0;
+        for (size_t i = std::size(kJar); i < bodies.size(); ++i) n += bodies[i]->isActive();
+        return n;
+    }
 };
 
-int AwakeBodies(engine::World& world) {
-    int awake = 0;
-    std::vector<engine::Rigidbody*> bodies;
-    for (const auto& root : world.Roots()) root->GetComponentsInChildren(bodies);
-    for (const engine::Rigidbody* b : bodies) awake += !b->IsSleeping();
-    return awake;
+struct Row {
+    double engineMs = 0, rawMs = 0;
+    float gap = 0, rawGap = 0;
+    int asleepAt = -1, rawAsleepAt = -1;
+    double allocationsPerStep = 0;
+};
+std::map<std::pair<int, int>, Row> gRows;  // by N, then 0 settling / 1 resting
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count() * 1000.0;
 }
 
-// Both piles step in turn, so a busy machine slows them alike and the ratio stays fair. Measured twice:
-// just piled (10 s after the drop, still twitching, awake) and at rest (stepped on until both sleep).
+// Both piles step in turn, so a busy machine slows them alike and the ratio stays fair. The settling
+// pile is timed by the benchmark loop; the pile is then stepped on until both sides sleep (or the rest
+// time runs out) and timed again at rest.
 void BM_Pile(benchmark::State& state) {
     const int dolls = int(state.range(0));
-    const bool resting = state.range(1) != 0;
     EnginePile ours(dolls);
     RawPile raw(dolls);
-    if (resting) {
-        auto rawAwake = [&raw] {
-            int n = 0;
-            for (size_t i = std::size(kJar); i < raw.bodies.size(); ++i) n += raw.bodies[i]->isActive();
-            return n;
-        };
-        for (int i = 0; i < kRestSteps && AwakeBodies(ours.world) > 0; ++i) ours.world.Tick(kStep);
-        for (int i = 0; i < kRestSteps && rawAwake() > 0; ++i) raw.Step();
+    Row settling, resting;
+    int step = 0;
+    auto note = [&](Row& row) {
+        ++step;
+        row.gap = std::max(row.gap, ours.Gap());
+        row.rawGap = std::max(row.rawGap, raw.Gap());
+        if (settling.asleepAt < 0 && ours.Awake() == 0) settling.asleepAt = step;
+        if (settling.rawAsleepAt < 0 && raw.Awake() == 0) settling.rawAsleepAt = step;
+    };
+    for (int i = 0; i < kPileSteps; ++i) {
+        ours.Step();
+        raw.Step();
+        note(settling);
     }
     std::vector<double> oursMs, rawMs;
-    oursMs.reserve(kMeasuredSteps);
-    rawMs.reserve(kMeasuredSteps);
-    using Clock = std::chrono::steady_clock;
     long allocations = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         const long before = gAllocations.load(std::memory_order_relaxed);
-        ours.world.Tick(kStep);  // exactly one physics step, plus the frame around it
+        ours.Step();
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
-        const std::chrono::duration<double> took = Clock::now() - start;
-        state.SetIterationTime(took.count());
-        oursMs.push_back(took.count() * 1000.0);
+        const double took = Ms(start);
+        state.SetIterationTime(took / 1000.0);
+        oursMs.push_back(took);
         start = Clock::now();
         raw.Step();
-        rawMs.push_back(std::chrono::duration<double>(Clock::now() - start).count() * 1000.0);
+        rawMs.push_back(Ms(start));
+        note(settling);
     }
-    const auto key = std::make_pair(dolls, resting);
-    gEngineMs[key] = Median(oursMs);
-    gRawMs[key] = Median(rawMs);
-    state.counters["engine_ms"] = gEngineMs[key];
-    state.counters["raw_ms"] = gRawMs[key];
-    state.counters["ratio"] = gEngineMs[key] / gRawMs[key];
-    state.counters["allocs_per_step"] = double(allocations) / double(kMeasuredSteps);
+    settling.engineMs = Median(oursMs);
+    settling.rawMs = Median(rawMs);
+    settling.allocationsPerStep = double(allocations) / double(oursMs.size());
+
+    while (step < kRestSteps && (ours.Awake() > 0 || raw.Awake() > 0)) {
+        if (ours.Awake() > 0) ours.Step();
+        if (raw.Awake() > 0) raw.Step();
+        note(resting);
+    }
+    oursMs.clear();
+    rawMs.clear();
+    allocations = 0;
+    for (int i = 0; i < kMeasuredSteps; ++i) {
+        auto start = Clock::now();
+        const long before = gAllocations.load(std::memory_order_relaxed);
+        ours.Step();
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        oursMs.push_back(Ms(start));
+        start = Clock::now();
+        raw.Step();
+        rawMs.push_back(Ms(start));
+        note(resting);
+    }
+    resting.engineMs = Median(oursMs);
+    resting.rawMs = Median(rawMs);
+    resting.allocationsPerStep = double(allocations) / double(oursMs.size());
+    resting.asleepAt = settling.asleepAt;
+    resting.rawAsleepAt = settling.rawAsleepAt;
+    gRows[{dolls, 0}] = settling;
+    gRows[{dolls, 1}] = resting;
+
+    state.counters["engine_ms"] = settling.engineMs;
+    state.counters["raw_ms"] = settling.rawMs;
+    state.counters["ratio"] = settling.engineMs / settling.rawMs;
+    state.counters["rest_engine_ms"] = resting.engineMs;
+    state.counters["rest_raw_ms"] = resting.rawMs;
+    state.counters["allocs_per_step"] = settling.allocationsPerStep;
+    state.counters["rest_allocs_per_step"] = resting.allocationsPerStep;
     state.counters["pairs"] = double(engine::PhysicsWorld::Of(ours.world).ContactPairCount());
-    int rawPairs = 0, rawAwake = 0;
-    for (int i = 0; i < raw.dispatcher.getNumManifolds(); ++i)
-        rawPairs += raw.dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
-    for (size_t i = std::size(kJar); i < raw.bodies.size(); ++i)
-        rawAwake += raw.bodies[i]->getActivationState() != ISLAND_SLEEPING;
-    state.counters["raw_pairs"] = rawPairs;
-    state.counters["awake"] = AwakeBodies(ours.world);
-    state.counters["raw_awake"] = rawAwake;
+    state.counters["awake"] = ours.Awake();
+    state.counters["raw_awake"] = raw.Awake();
 }
 
 BENCHMARK(BM_Pile)
-    ->ArgNames({"dolls", "resting"})
-    ->ArgsProduct({{10, 30, 60}, {0, 1}})
+    ->ArgNames({"dolls"})
+    ->ArgsProduct({{10, 30, 60, 100}})
     ->Iterations(kMeasuredSteps)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -361,16 +404,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The pile at rest with 30 dolls is printed last: the figure the goals are about.
-    auto print = [](const std::pair<int, bool>& key) {
-        const auto engine = gEngineMs.find(key);
-        const auto raw = gRawMs.find(key);
-        if (engine == gEngineMs.end() || raw == gRawMs.end() || raw->second <= 0.0) return;
-        std::printf("physics%s: N=%d engine_ms=%.3f raw_ms=%.3f ratio=%.3f\n", key.second ? "" : " (just piled)",
-                    key.first, engine->second, raw->second, engine->second / raw->second);
-    };
-    for (const auto& entry : gEngineMs)
-        if (entry.first != std::make_pair(30, true)) print(entry.first);
-    print(std::make_pair(30, true));
+    for (const auto& [key, row] : gRows)
+        std::printf(
+            "physics: N=%d engine_ms=%.3f raw_ms=%.3f ratio=%.3f gap_m=%.4f asleep_at=%d pile=%s "
+            "raw_gap_m=%.4f "
+            "raw_asleep_at=%d\n",
+            key.first, row.engineMs, row.rawMs, row.rawMs > 0 ? row.engineMs / row.rawMs : 0.0, row.gap,
+            row.asleepAt, key.second ? "resting" : "settling", row.rawGap, row.rawAsleepAt);
     return 0;
 }

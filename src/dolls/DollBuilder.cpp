@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dolls/Doll.h"
+#include "dolls/DollBody.h"
 #include "dolls/DollPart.h"
 #include "dolls/DollsManager.h"
 #include "dolls/FloatingNumber.h"
@@ -12,11 +13,8 @@
 #include "dolls/WorldspaceCanvas.h"
 #include "dolls/internal/DollLooks.h"
 #include "engine/core/World.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/RagdollDescription.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -29,121 +27,25 @@
 namespace dolljar {
 namespace {
 
-using glm::vec3;
-
-// Parts are light and damped, so a pile settles instead of jittering and a held doll swings softly.
-constexpr float kPartDrag = 0.2f;
-constexpr float kPartAngularDrag = 1.2f;
-
-struct JointSetup {
-    vec3 axis;         // twist axis in the bone's space
-    vec3 swingAxis;
-    float lowTwist, highTwist, swing1, swing2;  // degrees
-};
-
-// The ten parts. The upper and lower body are one torso (the root bone, "Hips"), which keeps ten
-// parts with both halves of every limb; the doll faces +z in its template (the catalogue turns it
-// half a turn to face the camera). Positions are joint positions in the parent bone's space.
-struct PartSetup {
-    const char* name;
-    int parent;  // index in kParts, -1 for the root bone
-    PartType type;
-    vec3 localPosition;
-    float tiltZ;  // degrees about z (the arms hang in an A pose)
-    looks::Shape shape;
-    float mass;  // kilograms
-    JointSetup joint;
-};
-
-// Limits: elbows and knees bend one way, hips and shoulders swing wide, the neck nods.
-const JointSetup kNeck{{0, 1, 0}, {1, 0, 0}, -35, 35, 35, 25};
-const JointSetup kShoulderL{{1, 0, 0}, {0, 0, 1}, -40, 40, 70, 60};
-const JointSetup kShoulderR{{1, 0, 0}, {0, 0, 1}, -40, 40, 70, 60};
-const JointSetup kElbowL{{0, 1, 0}, {0, 0, 1}, 0, 120, 10, 10};
-const JointSetup kElbowR{{0, 1, 0}, {0, 0, 1}, -120, 0, 10, 10};
-const JointSetup kHip{{1, 0, 0}, {0, 0, 1}, -95, 30, 35, 20};
-const JointSetup kKnee{{1, 0, 0}, {0, 0, 1}, 0, 115, 8, 8};
-const JointSetup kNone{{1, 0, 0}, {0, 1, 0}, 0, 0, 0, 0};
-
-PartSetup Part(const char* name, int parent, PartType type, vec3 at, float tilt, looks::Shape shape, float mass,
-              JointSetup joint) {
-    return {name, parent, type, at * looks::kUnit, tilt, shape, mass, joint};
-}
-
-const std::vector<PartSetup>& Parts() {
-    using looks::Shape;
-    using looks::ShapeKind;
-    const float u = looks::kUnit;
-    static const std::vector<PartSetup> parts = {
-        Part("Hips", -1, PartType::Body, {0, 0, 0}, 0,
-             Shape{ShapeKind::Box, {0.46f * u, 0.6f * u, 0.3f * u}, {0, 0.15f * u, 0}}, 2.0f, kNone),
-        Part("Head", 0, PartType::Head, {0, 0.47f, 0}, 0,
-             // A capsule no longer than its width is a ball that the loose head piece can copy.
-             Shape{ShapeKind::CapsuleY, {looks::kHeadRadius, 2.0f * looks::kHeadRadius, 0},
-                   {0, looks::kHeadRadius + 0.02f * u, 0}},
-             0.8f,
-             kNeck),
-        Part("UpperArm.L", 0, PartType::Arm, {-0.27f, 0.36f, 0}, looks::kArmTilt,
-             Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {-0.17f * u, 0, 0}}, 0.3f, kShoulderL),
-        Part("LowerArm.L", 2, PartType::Arm, {-0.35f, 0, 0}, 0,
-             Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {-0.17f * u, 0, 0}}, 0.25f, kElbowL),
-        Part("UpperArm.R", 0, PartType::Arm, {0.27f, 0.36f, 0}, -looks::kArmTilt,
-             Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {0.17f * u, 0, 0}}, 0.3f, kShoulderR),
-        Part("LowerArm.R", 4, PartType::Arm, {0.35f, 0, 0}, 0,
-             Shape{ShapeKind::CapsuleX, {looks::kArmRadius, 0.3f * u, 0}, {0.17f * u, 0, 0}}, 0.25f, kElbowR),
-        Part("UpperLeg.L", 0, PartType::Leg, {-0.12f, -0.18f, 0}, 0,
-             Shape{ShapeKind::CapsuleY, {looks::kLegRadius, 0.36f * u, 0}, {0, -0.2f * u, 0}}, 0.45f, kHip),
-        Part("LowerLeg.L", 6, PartType::Leg, {0, -0.41f, 0}, 0,
-             Shape{ShapeKind::CapsuleY, {looks::kLegRadius, 0.36f * u, 0}, {0, -0.2f * u, 0}}, 0.35f, kKnee),
-        Part("UpperLeg.R", 0, PartType::Leg, {0.12f, -0.18f, 0}, 0,
-             Shape{ShapeKind::CapsuleY, {looks::kLegRadius, 0.36f * u, 0}, {0, -0.2f * u, 0}}, 0.45f, kHip),
-        Part("LowerLeg.R", 8, PartType::Leg, {0, -0.41f, 0}, 0,
-             Shape{ShapeKind::CapsuleY, {looks::kLegRadius, 0.36f * u, 0}, {0, -0.2f * u, 0}}, 0.35f, kKnee),
-    };
-    return parts;
+// A part's first collider as the looks draw it.
+looks::Shape ShapeOf(const engine::RagdollPart& part) {
+    const engine::RagdollCollider& c = part.colliders.front();
+    switch (c.kind) {
+        case engine::RagdollCollider::Kind::Box:
+            return {looks::ShapeKind::Box, c.boxSize, c.center};
+        case engine::RagdollCollider::Kind::Sphere:
+            return {looks::ShapeKind::Sphere, glm::vec3(c.radius), c.center};
+        case engine::RagdollCollider::Kind::Capsule:
+            break;
+    }
+    return {c.direction == 0 ? looks::ShapeKind::CapsuleX : looks::ShapeKind::CapsuleY, {c.radius, c.height, 0.0f},
+            c.center};
 }
 
 const std::shared_ptr<engine::PhysicsMaterial>& DollSurface() {
     // A little grip and hardly any bounce: dolls pile up instead of skating or trampolining.
     static const auto material = std::make_shared<engine::PhysicsMaterial>(engine::PhysicsMaterial{0.55f, 0.05f});
     return material;
-}
-
-engine::Collider& AddCollider(engine::SceneObject& o, const looks::Shape& shape) {
-    switch (shape.kind) {
-        case looks::ShapeKind::Box: {
-            auto& c = o.AddComponent<engine::BoxCollider>();
-            c.SetSize(shape.size);
-            c.SetCenter(shape.center);
-            return c;
-        }
-        case looks::ShapeKind::Sphere: {
-            auto& c = o.AddComponent<engine::SphereCollider>();
-            c.SetRadius(shape.size.x);
-            c.SetCenter(shape.center);
-            return c;
-        }
-        case looks::ShapeKind::CapsuleX:
-        case looks::ShapeKind::CapsuleY: {
-            auto& c = o.AddComponent<engine::CapsuleCollider>();
-            c.SetRadius(shape.size.x);
-            c.SetHeight(shape.size.y);
-            c.SetDirection(shape.kind == looks::ShapeKind::CapsuleX ? 0 : 1);
-            c.SetCenter(shape.center);
-            return c;
-        }
-    }
-    return o.AddComponent<engine::BoxCollider>();
-}
-
-void ConfigureJoint(engine::CharacterJoint& joint, const JointSetup& setup, engine::Rigidbody& parentBody) {
-    joint.SetAxis(setup.axis);
-    joint.SetSwingAxis(setup.swingAxis);
-    joint.SetLowTwistLimit({setup.lowTwist, 0.0f, 0.0f});
-    joint.SetHighTwistLimit({setup.highTwist, 0.0f, 0.0f});
-    joint.SetSwing1Limit({setup.swing1, 0.0f, 0.0f});
-    joint.SetSwing2Limit({setup.swing2, 0.0f, 0.0f});
-    joint.SetConnectedBody(&parentBody);
 }
 
 // The loose copy of a part: first child of its bone, at the collider's centre (the copied collider
@@ -154,6 +56,7 @@ void AddPartMesh(engine::SceneObject& bone, const looks::Shape& shape, const std
     mesh.transform().SetLocalPosition(shape.center);
     mesh.AddComponent<engine::MeshRenderer>(looks::ShapeMesh(shape), body);
     mesh.AddComponent<PartMesh>();
+    mesh.transform().SetSiblingIndex(0);
 }
 
 engine::Template FloatingNumberTemplate() {
@@ -190,17 +93,6 @@ engine::Template BurstTemplate(const char* name, const glm::vec4& color, int cou
 }
 
 
-// Root-space matrices of the bones in the rest pose, from the table.
-std::vector<glm::mat4> RestPose() {
-    std::vector<glm::mat4> out;
-    for (const PartSetup& setup : Parts()) {
-        glm::mat4 local = glm::translate(glm::mat4(1.0f), setup.localPosition);
-        if (setup.tiltZ != 0.0f) local = local * glm::mat4_cast(engine::Transform::EulerToQuat({0, 0, setup.tiltZ}));
-        out.push_back(setup.parent < 0 ? local : out[static_cast<size_t>(setup.parent)] * local);
-    }
-    return out;
-}
-
 }  // namespace
 
 DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
@@ -208,12 +100,12 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
     out.skinView = DollSkinView{skin.index, skin.sprite};
     const DollSkinView skinView = out.skinView;
     // Built once and shared by every doll: the body mesh only depends on the rest pose.
-    static const std::vector<glm::mat4> rest = RestPose();
+    static const std::vector<glm::mat4> rest = DollBody::Get().ragdoll.RestPose();
     static const std::shared_ptr<engine::Mesh> bodyMesh = [] {
         // Drawn limbs run a little past their colliders, so elbows and knees read as joined.
         std::vector<looks::Shape> shapes;
-        for (const PartSetup& setup : Parts()) {
-            looks::Shape drawn = setup.shape;
+        for (const engine::RagdollPart& part : DollBody::Get().ragdoll.parts) {
+            looks::Shape drawn = ShapeOf(part);
             if (drawn.kind == looks::ShapeKind::CapsuleX || drawn.kind == looks::ShapeKind::CapsuleY)
                 drawn.size.y += drawn.size.y > 2.0f * drawn.size.x + 1e-4f ? 0.1f * looks::kUnit : 0.0f;
             shapes.push_back(drawn);
@@ -229,30 +121,15 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
         const auto bodyMaterial = engine::Material::Lit(glm::vec4(1.0f));
         bodyMaterial->SetFloat("rim", 0.35f);
 
-        std::vector<engine::SceneObject*> bones;
-        std::vector<engine::Rigidbody*> bodies;
-        const auto& parts = Parts();
-        for (const PartSetup& setup : parts) {
-            engine::Transform* parent =
-                setup.parent < 0 ? &root.transform() : &bones[static_cast<size_t>(setup.parent)]->transform();
-            engine::SceneObject& bone = w.CreateObject(setup.name, parent);
-            bone.transform().SetLocalPosition(setup.localPosition);
-            if (setup.tiltZ != 0.0f) bone.transform().SetLocalEulerAngles({0.0f, 0.0f, setup.tiltZ});
-            bone.SetLayer(DollPart::kDollLayer);
-            AddPartMesh(bone, setup.shape, bodyMaterial);  // first child, as the part expects
-            auto& body = bone.AddComponent<engine::Rigidbody>();
-            body.SetMass(setup.mass);
-            body.SetDrag(kPartDrag);
-            body.SetAngularDrag(kPartAngularDrag);
-            body.SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
-            AddCollider(bone, setup.shape);
-            bone.AddComponent<DollPart>(setup.type);
-            if (setup.parent >= 0)
-                ConfigureJoint(bone.AddComponent<engine::CharacterJoint>(), setup.joint,
-                               *bodies[static_cast<size_t>(setup.parent)]);
-            bones.push_back(&bone);
-            bodies.push_back(&body);
-        }
+        const DollBody& body = DollBody::Get();
+        const std::vector<engine::SceneObject*> bones = engine::CreateRagdollObjects(body.ragdoll, root);
+        for (size_t i = 0; i < bones.size(); ++i)
+            AddPartMesh(*bones[i], ShapeOf(body.ragdoll.parts[i]), bodyMaterial);  // first child, as the part expects
+        engine::RagdollBodySettings settings;
+        settings.layer = DollPart::kDollLayer;
+        settings.interpolation = engine::RigidbodyInterpolation::Interpolate;
+        const std::vector<engine::Rigidbody*> bodies = engine::InstantiateRagdoll(body.ragdoll, bones, settings).bodies;
+        for (size_t i = 0; i < bones.size(); ++i) bones[i]->AddComponent<DollPart>(body.types[i]);
 
         engine::SceneObject& meshObject = w.CreateObject("Mesh", &root.transform());
         auto& skinned = meshObject.AddComponent<engine::SkinnedMeshRenderer>();
@@ -286,10 +163,11 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
 
 void DollBuilder::RestExtents(glm::vec3& lowest, glm::vec3& highest) {
     static const std::pair<glm::vec3, glm::vec3> extents = [] {
-        const std::vector<glm::mat4> rest = RestPose();
+        const engine::RagdollDescription& ragdoll = DollBody::Get().ragdoll;
+        const std::vector<glm::mat4> rest = ragdoll.RestPose();
         glm::vec3 lo(1e9f), hi(-1e9f);
         for (size_t i = 0; i < rest.size(); ++i) {
-            const glm::vec3 c = glm::vec3(rest[i] * glm::vec4(Parts()[i].shape.center, 1.0f));
+            const glm::vec3 c = glm::vec3(rest[i] * glm::vec4(ragdoll.parts[i].colliders.front().center, 1.0f));
             lo = glm::min(lo, c);
             hi = glm::max(hi, c);
         }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
-#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/RagdollDescription.h"
 #include "engine/physics/SpringJoint.h"
 
 namespace physics_test {
@@ -22,36 +22,46 @@ protected:
 
     // A small ragdoll: a box torso with a capsule head and two two-part capsule legs, nested like a
     // skeleton, jointed with limits. Thin limbs on stiff limits are what jitter in a pile.
+    static const engine::RagdollDescription& SmallDoll() {
+        static const engine::RagdollDescription doll = [] {
+            engine::RagdollDescription d;
+            engine::RagdollPart torso;
+            torso.name = "torso";
+            engine::RagdollCollider box;
+            box.kind = engine::RagdollCollider::Kind::Box;
+            box.boxSize = glm::vec3(0.3f, 0.4f, 0.2f);
+            torso.colliders = {box};
+            d.parts.push_back(torso);
+            auto limb = [&d](const char* name, int parent, const glm::vec3& offset, float length) {
+                engine::RagdollPart p;
+                p.name = name;
+                p.parent = parent;
+                p.localPosition = offset;
+                engine::RagdollCollider capsule;
+                capsule.radius = 0.05f;
+                capsule.height = length;
+                p.colliders = {capsule};
+                p.mass = 0.3f;
+                p.joint.anchor = glm::vec3(0, length * 0.5f, 0);
+                p.joint.axis = glm::vec3(0, 1, 0);
+                p.joint.swingAxis = glm::vec3(1, 0, 0);
+                p.joint.lowTwist = {-10.0f, 0.0f, 0.0f};
+                p.joint.highTwist = {10.0f, 0.0f, 0.0f};
+                p.joint.swing1 = {60.0f, 0.0f, 0.0f};
+                p.joint.swing2 = {15.0f, 0.0f, 0.0f};
+                d.parts.push_back(p);
+            };
+            limb("head", 0, glm::vec3(0, 0.37f, 0), 0.3f);
+            limb("thighL", 0, glm::vec3(-0.08f, -0.37f, 0), 0.34f);
+            limb("shinL", 2, glm::vec3(0, -0.36f, 0), 0.34f);
+            limb("thighR", 0, glm::vec3(0.08f, -0.37f, 0), 0.34f);
+            limb("shinR", 4, glm::vec3(0, -0.36f, 0), 0.34f);
+            return d;
+        }();
+        return doll;
+    }
     std::vector<Rigidbody*> Doll(const glm::vec3& at) {
-        std::vector<Rigidbody*> parts;
-        SceneObject& torso = Object("torso", at);
-        Box(torso, glm::vec3(0.3f, 0.4f, 0.2f));
-        parts.push_back(&torso.AddComponent<Rigidbody>());
-        auto limb = [&](const char* name, Rigidbody& parent, const glm::vec3& offset, float length) -> Rigidbody& {
-            SceneObject& o = Object(name, parent.transform().Position() + offset, &parent.transform());
-            auto& capsule = o.AddComponent<engine::CapsuleCollider>();
-            capsule.SetRadius(0.05f);
-            capsule.SetHeight(length);
-            auto& rb = o.AddComponent<Rigidbody>();
-            rb.SetMass(0.3f);
-            auto& joint = o.AddComponent<engine::CharacterJoint>();
-            joint.SetAnchor(glm::vec3(0, length * 0.5f, 0));
-            joint.SetAxis(glm::vec3(0, 1, 0));
-            joint.SetSwingAxis(glm::vec3(1, 0, 0));
-            joint.SetLowTwistLimit({-10.0f, 0.0f, 0.0f});
-            joint.SetHighTwistLimit({10.0f, 0.0f, 0.0f});
-            joint.SetSwing1Limit({60.0f, 0.0f, 0.0f});
-            joint.SetSwing2Limit({15.0f, 0.0f, 0.0f});
-            joint.SetConnectedBody(&parent);
-            parts.push_back(&rb);
-            return rb;
-        };
-        limb("head", *parts[0], glm::vec3(0, 0.37f, 0), 0.3f);
-        for (float side : {-0.08f, 0.08f}) {
-            Rigidbody& thigh = limb("thigh", *parts[0], glm::vec3(side, -0.37f, 0), 0.34f);
-            limb("shin", thigh, glm::vec3(0, -0.36f, 0), 0.34f);
-        }
-        return parts;
+        return engine::InstantiateRagdoll(SmallDoll(), Object("doll", at)).bodies;
     }
 
     // A 2 m × 2 m box with 3 m walls on the floor.

@@ -27,6 +27,9 @@ constexpr float kMaxSwing1Degrees = 85.0f;
 // How much of a limit overshoot is taken back per step, 0–1: stiffer than Bullet's 0.2, so a doll's
 // limbs stop at their limits when piled under other dolls.
 constexpr float kLimitErp = 0.6f;
+// The same for the joint's pivot: Bullet's default (0.2) lets limbs of a doll under a pile drift
+// centimetres off their sockets, 0.9 pulls them back within a step.
+constexpr float kPivotErp = 0.9f;
 // When a body may sleep. Its speed is that of its fastest surface point (linear speed plus spin times
 // its reach), so a thin limb's spin counts for what it shows. The speed is smoothed over steps: solver
 // jitter in a pile flicks single steps well past any threshold while nothing visibly moves, and a per-step
@@ -924,6 +927,7 @@ void Scene::BuildCharacterJoint(JointSlot& slot) {
     // parent, the other way round.
     c->setAngularLowerLimit(btVector3(-hi, -s1, -s2) * kDegToRad);
     c->setAngularUpperLimit(btVector3(-lo, s1, s2) * kDegToRad);
+    for (int axis = 0; axis < 3; ++axis) c->setParam(BT_CONSTRAINT_STOP_ERP, kPivotErp, axis);
     for (int axis = 3; axis < 6; ++axis) c->setParam(BT_CONSTRAINT_STOP_ERP, kLimitErp, axis);
     const float twistBounce = std::max(j.LowTwistLimit().bounciness, j.HighTwistLimit().bounciness);
     c->setBounce(3, std::clamp(twistBounce, 0.0f, 1.0f));
