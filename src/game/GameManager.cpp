@@ -18,9 +18,10 @@ constexpr float kTutorialSeconds = 4.0f;   // the first level's hint stays this 
 constexpr int kLastLevelWithoutSkins = 3;  // stored index up to which the skins button stays hidden
 constexpr int kRateUsLevels[] = {4, 12};   // stored indices on which the rate-us screen shows
 
+// The stored index of the level in play: the store itself moves on as soon as the level is won.
 int StoredLevel() {
-    if (!PlayerData::playerDataCls) return 0;
-    return PlayerData::playerDataCls->GetCurrentLevel();
+    if (GameSingleton::instance) return GameSingleton::instance->LevelInPlay();
+    return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0;
 }
 
 }  // namespace
@@ -86,6 +87,7 @@ void GameManager::HideTutorial() { Show(_tutorialScreen, false); }
 void GameManager::Win() {
     if (!_level || _level->GetLevelState() == LevelState::End) return;
     _level->SetLevelState(LevelState::End);
+    if (GameSingleton::instance) GameSingleton::instance->StoreWin();
     if (_winParticle) {
         services::ShowParticle(_winParticle, true);
         services::PlayParticle(_winParticle);

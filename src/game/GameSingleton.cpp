@@ -1,5 +1,7 @@
 #include "game/GameSingleton.h"
 
+#include <algorithm>
+
 #include "dolls/DollsManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
@@ -20,7 +22,7 @@ constexpr int kTargetFrameRate = 60;
 void FillServiceHooks() {
     ServiceHooks& hooks = ServiceHooks::Get();
     hooks.getCurrentLevel = [] {
-        return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0;
+        return GameSingleton::instance ? GameSingleton::instance->LevelInPlay() : 0;
     };
     hooks.getVibrationsState = [] {
         return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetVibrationsState() : true;
@@ -63,7 +65,14 @@ void GameSingleton::OnDestroyed() {
 }
 
 void GameSingleton::RestartLevel() {
-    LoadLevel(PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0);
+    _levelInPlay = PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0;
+    LoadLevel(_levelInPlay);
+}
+
+void GameSingleton::StoreWin() {
+    if (!PlayerData::playerDataCls) return;
+    // Written even when it reads the same: a stored value out of range reads clamped and must be mended.
+    PlayerData::playerDataCls->SetCurrentLevel(std::min(_levelInPlay + 1, PlayerData::kMaxLevel));
 }
 
 void GameSingleton::LoadNextLevel() {
@@ -72,8 +81,9 @@ void GameSingleton::LoadNextLevel() {
         LoadLevel(0);
         return;
     }
-    PlayerData::playerDataCls->IncreaseLevel();
-    LoadLevel(PlayerData::playerDataCls->GetCurrentLevel());
+    // One step past the level in play, whether its win already stored it or a skip moves on now.
+    StoreWin();
+    RestartLevel();
 }
 
 void GameSingleton::LoadLevel(int levelNumb) {

@@ -25,6 +25,13 @@ public:
     void LoadNextLevel();
     void LoadLevel(int levelNumb);
 
+    // The stored level index the level in play was loaded for (0 before the first load). Stays put when
+    // the level is won, though the store has moved on by then.
+    int LevelInPlay() const { return _levelInPlay; }
+    // Stores the advance past the level in play at once, so quitting on the win screen keeps the win.
+    // The next-level load then finds it already made.
+    void StoreWin();
+
     // The template index the last load used (after the past-the-end rule); -1 before the first load.
     int LoadedTemplateIndex() const { return _loadedTemplate; }
 
@@ -37,6 +44,7 @@ private:
     std::vector<engine::Template> _levels;
     engine::Handle<engine::SceneObject> _levelHolder;
     int _loadedTemplate = -1;
+    int _levelInPlay = 0;
 };
 
 }  // namespace dolljar

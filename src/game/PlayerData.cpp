@@ -1,14 +1,22 @@
 #include "game/PlayerData.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "game/internal/UiKit.h"
+#include "game/internal/Widgets.h"
 
 namespace dolljar {
 namespace {
 
 engine::PreferenceStore& Store() { return engine::PreferenceStore::Default(); }
+
+constexpr float kNoticeSeconds = 5.0f;  // how long the unsaved-progress notice stays up
+constexpr int kNoticeSortOrder = 900;   // above the game's screens, below a full-screen ad
 
 // Sums held at the ends of the 32-bit range instead of wrapping round to the other sign.
 int SaturatingAdd(int stored, int amount) {
@@ -24,14 +32,39 @@ std::string PlayerData::DollSkinKey(int index) { return kDollSkinPrefix + std::t
 
 void PlayerData::Initialize() { playerDataCls = this; }
 
+bool PlayerData::ProgressKept() { return Store().KeepsProgress(); }
+
+void PlayerData::OnFrame(const engine::FrameTime&) {
+    engine::PreferenceStore& store = Store();
+    store.RetryPending();
+    if (!store.KeepsProgress() && !_noticeShown) ShowProgressNotice();
+}
+
+void PlayerData::ShowProgressNotice() {
+    _noticeShown = true;  // once per run: the player needs to know, not to be nagged
+    engine::SceneObject& canvas = world().CreateObject("ProgressNotice");
+    canvas.AddComponent<engine::ui::Canvas>().sortOrder = kNoticeSortOrder;
+    engine::SceneObject& card = uikit::Widget(canvas, "Card", {0.5f, 0.0f}, {0.0f, 150.0f}, {980.0f, 120.0f});
+    uikit::Panel(card, uikit::kDim, 30.0f);
+    engine::SceneObject& line = uikit::FullScreen(card, "Text");
+    uikit::Label(line, widgets::Translate("Progress is not being saved right now"), 44.0f);
+    engine::Handle<engine::SceneObject> notice(&canvas);
+    InvokeAfter(
+        kNoticeSeconds,
+        [this, notice] {
+            if (notice) world().Destroy(*notice.Get());
+        },
+        engine::Clock::Unscaled);
+}
+
 int PlayerData::GetGoldAmount() { return Store().Get(kGoldAmount, 0); }
 void PlayerData::ChangeGoldAmount(int amount) {
     Store().Set(kGoldAmount, SaturatingAdd(Store().Get(kGoldAmount, 0), amount));
 }
 
-int PlayerData::GetCurrentLevel() { return Store().Get(kGameLevel, 0); }
-void PlayerData::SetCurrentLevel(int level) { Store().Set(kGameLevel, level); }
-void PlayerData::IncreaseLevel() { Store().Set(kGameLevel, SaturatingAdd(Store().Get(kGameLevel, 0), 1)); }
+int PlayerData::GetCurrentLevel() { return std::clamp(Store().Get(kGameLevel, 0), 0, kMaxLevel); }
+void PlayerData::SetCurrentLevel(int level) { Store().Set(kGameLevel, std::clamp(level, 0, kMaxLevel)); }
+void PlayerData::IncreaseLevel() { SetCurrentLevel(GetCurrentLevel() + 1); }
 
 bool PlayerData::GetVibrationsState() { return Store().Get(kVibrationsMuted, 0) == 0; }
 bool PlayerData::GetAudioState() { return Store().Get(kSoundsMuted, 0) == 0; }
@@ -46,6 +79,8 @@ bool PlayerData::DollSkinOpened(int index) { return Store().Get(DollSkinKey(inde
 void PlayerData::OpenDollSkin(int index) { Store().Set(DollSkinKey(index), 1); }
 
 int PlayerData::LastShowedLuckyBoxOfferLevel() { return Store().Get(kLastShowedLuckyBoxOfferLevel, 0); }
-void PlayerData::SetLastShowedLuckyBoxOfferLevel(int level) { Store().Set(kLastShowedLuckyBoxOfferLevel, level); }
+void PlayerData::SetLastShowedLuckyBoxOfferLevel(int level) {
+    Store().Set(kLastShowedLuckyBoxOfferLevel, level);
+}
 
 }  // namespace dolljar

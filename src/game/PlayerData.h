@@ -6,8 +6,9 @@
 
 namespace dolljar {
 
-// The player's progress, kept as named integers in the device's preference store and nowhere else: every
-// read asks the store and every write goes straight to it. Lives on the game root beside GameSingleton.
+// The player's progress, kept as named integers in the device's preference store: every read asks the
+// store and every write goes straight to it (the store keeps it in memory while its file cannot be
+// written). Lives on the game root beside GameSingleton.
 //
 // These keys are the whole persisted format; components that reach the store directly (settings menu,
 // sound player, game flow, background) use the constants below.
@@ -15,21 +16,27 @@ class PlayerData : public engine::Component {
 public:
     static inline engine::Handle<PlayerData> playerDataCls;
 
-    static constexpr const char* kGameLevel = "GameLevel";              // 0-based level index, only grows
+    static constexpr const char* kGameLevel = "GameLevel";  // 0-based level index, only grows
     static constexpr const char* kGoldAmount = "GoldAmount";
     static constexpr const char* kActiveDollSkin = "ActiveDollSkin";
-    static constexpr const char* kDollSkinPrefix = "DollSkin";          // + skin index: non-zero = owned
-    static constexpr const char* kIsFirstLoad = "IsFirstLoad";          // 1 once first-run set-up has run
+    static constexpr const char* kDollSkinPrefix = "DollSkin";  // + skin index: non-zero = owned
+    static constexpr const char* kIsFirstLoad = "IsFirstLoad";  // 1 once first-run set-up has run
     static constexpr const char* kLastShowedLuckyBoxOfferLevel = "LastShowedLuckyBoxOfferLevel";
     static constexpr const char* kVibrationsMuted = "VibrationsMuted";  // 1 = haptics off
     static constexpr const char* kSoundsMuted = "SoundsMuted";          // 1 = sound effects off
-    static constexpr const char* kRateUs = "rateus";                    // present once a rate-us link was followed
-    static constexpr const char* kBackground = "background";            // background pattern of this level
+    static constexpr const char* kRateUs = "rateus";          // present once a rate-us link was followed
+    static constexpr const char* kBackground = "background";  // background pattern of this level
+
+    // Stored levels are read within 0..kMaxLevel: a damaged or edited store can hold any integer, and
+    // the level number shown and sent is the index + 1.
+    static constexpr int kMaxLevel = 99999;
 
     // "DollSkin12" for skin 12.
     static std::string DollSkinKey(int index);
 
     void Initialize();
+    // True while the store can save; false while progress lives in memory only.
+    bool ProgressKept();
 
     int GetGoldAmount();
     void ChangeGoldAmount(int amount);
@@ -46,6 +53,14 @@ public:
     void OpenDollSkin(int index);
     int LastShowedLuckyBoxOfferLevel();
     void SetLastShowedLuckyBoxOfferLevel(int level);
+
+protected:
+    // Gives a failing store its retries, and tells the player once when progress stops being saved.
+    void OnFrame(const engine::FrameTime& time) override;
+
+private:
+    void ShowProgressNotice();
+    bool _noticeShown = false;
 };
 
 }  // namespace dolljar

@@ -1,7 +1,11 @@
 #include "services/JsonLinesAnalytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -31,7 +35,8 @@ const char* StatusName(ProgressionStatus status) {
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path dataFolder, std::function<double()> clock)
     : _path(dataFolder.empty() ? std::filesystem::path{} : dataFolder / kFileName),
-      _clock(clock ? std::move(clock) : WallClockSeconds) {}
+      _clock(clock ? std::move(clock) : WallClockSeconds),
+      _write(::write) {}
 
 void JsonLinesAnalytics::InitializeTracker(const std::string&) {
     // The key stays out of the file and the log: both are readable by anyone holding the device.
@@ -64,16 +69,43 @@ void JsonLinesAnalytics::Append(const char* service, const std::string& event,
     // The data folder may not exist yet on a first run; analytics can be the first thing written there.
     std::error_code ignored;
     if (!_path.parent_path().empty()) std::filesystem::create_directories(_path.parent_path(), ignored);
-    std::ofstream out(_path, std::ios::app | std::ios::binary);
-    if (out) out << text << '\n';
-    if (!out) {
-        if (!_reportedWriteFailure)
-            engine::LogError() << "analytics: cannot append to " << _path.string()
-                               << "; its events only reach the log until it can be written";
-        _reportedWriteFailure = true;
-    } else {
+    std::string error;
+    if (AppendLine(text, error)) {
         _reportedWriteFailure = false;  // a later failure is news again
+        return;
     }
+    if (!_reportedWriteFailure)
+        engine::LogError() << "analytics: cannot append to " << _path.string() << " (" << error
+                           << "); its events only reach the log until it can be written";
+    _reportedWriteFailure = true;
+}
+
+// One event is one whole line or nothing: a short write (a full disk) is cut back off the file, and if
+// even that fails the next event starts on a fresh line, so a reader never sees two events glued.
+bool JsonLinesAnalytics::AppendLine(const std::string& text, std::string& error) {
+    const int fd = ::open(_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    const std::string line = (_startOnFreshLine ? "\n" : "") + text + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = _write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "nothing was written";
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    const bool whole = done == line.size();
+    if (!whole && done > 0) _startOnFreshLine = !(sized && ::ftruncate(fd, before.st_size) == 0);
+    if (whole) _startOnFreshLine = false;
+    ::close(fd);
+    return whole;
 }
 
 }  // namespace dolljar

@@ -20,6 +20,10 @@ public:
 
     const std::filesystem::path& FilePath() const { return _path; }
 
+    // The system call that writes the file; tests put a failing one in to play a full disk.
+    using WriteCall = std::function<long(int fd, const void* bytes, size_t count)>;
+    void SetWriteCallForTesting(WriteCall write) { _write = std::move(write); }
+
     void InitializeTracker(const std::string& trackerKey) override;
     void InitializeProgression() override;
     void SendProgression(ProgressionStatus status, const std::string& progression) override;
@@ -27,9 +31,12 @@ public:
 
 private:
     void Append(const char* service, const std::string& event, const AnalyticsParams& params);
+    bool AppendLine(const std::string& text, std::string& error);
 
     std::filesystem::path _path;
     std::function<double()> _clock;
+    WriteCall _write;
+    bool _startOnFreshLine = false;      // the file may end in a cut line that could not be removed
     bool _reportedWriteFailure = false;  // a full or read-only disk is logged once per outage, not per event
 };
 

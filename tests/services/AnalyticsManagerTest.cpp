@@ -140,4 +140,53 @@ TEST(JsonLinesAnalytics, AMissingFolderIsCreatedAndAnUnwritableOneIsReportedOnce
     EXPECT_TRUE(log.Contains("Shop Skin"));
 }
 
+// A full disk cuts writes short. Whatever it cuts, the file stays JSON Lines: every line parses, no two
+// events share one, and the failure is logged once per outage.
+TEST(JsonLinesAnalytics, AFullDiskNeverLeavesHalfALineOrGluesTwoEvents) {
+    const struct {
+        const char* name;
+        long room;  // bytes the disk still takes once it is nearly full
+    } cases[] = {
+        {"nothing fits", 0},
+        {"half a line fits", 20},
+        {"a line and a half fit", 130},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        testing_support::TempDir dir;
+        JsonLinesAnalytics sink(dir.path(), [] { return 1000.0; });
+        sink.SendEvent("first", {});
+        bool nearlyFull = true;
+        long room = c.room;
+        sink.SetWriteCallForTesting([&](int fd, const void* bytes, size_t count) -> long {
+            if (!nearlyFull) return ::write(fd, bytes, count);
+            const long taken = std::min<long>(room, static_cast<long>(count));
+            if (taken == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            room -= taken;
+            return ::write(fd, bytes, static_cast<size_t>(taken));
+        });
+        sink.SendEvent("lost one", {{"Level", int64_t{3}}});
+        sink.SendEvent("lost two", {});
+        nearlyFull = false;
+        sink.SendEvent("after", {});
+        sink.SendEvent("later", {});
+
+        std::ifstream in(sink.FilePath());
+        std::vector<std::string> events;
+        for (std::string line; std::getline(in, line);) {
+            const auto parsed = json::parse(line, nullptr, false);
+            ASSERT_FALSE(parsed.is_discarded()) << "not one whole event: " << line;
+            events.push_back(parsed["event"].get<std::string>());
+        }
+        std::vector<std::string> expected{"first", "lost one", "after", "later"};
+        if (c.room < 130) expected.erase(expected.begin() + 1);
+        EXPECT_EQ(events, expected);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    }
+}
+
 }  // namespace

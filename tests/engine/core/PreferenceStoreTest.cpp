@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <sqlite3.h>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -11,6 +13,7 @@
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "support/FaultyDisk.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -143,9 +146,10 @@ TEST(PreferenceStore, ReadOnlyFolderStillReadsWhatWasSaved) {
         PreferenceStore store(folder / "p.db");
         EXPECT_EQ(store.Get("GameLevel"), 6);
         EXPECT_FALSE(store.Set("GameLevel", 7));
-        EXPECT_EQ(store.Get("GameLevel"), 6);
+        EXPECT_EQ(store.Get("GameLevel"), 7) << "reads see the latest write, kept in memory";
         EXPECT_TRUE(capture.Contains("p.db"));
     }
+    EXPECT_EQ(PreferenceStore(folder / "p.db").Get("GameLevel"), 6) << "the file itself is untouched";
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
 }
 
@@ -172,6 +176,121 @@ TEST(PreferenceStore, AfterWriteHookRunsOncePerCommittedWrite) {
     (void)store.Get("a");
     PreferenceStore::SetAfterWriteHook(nullptr);
     EXPECT_EQ(syncs, 3);
+}
+
+// The faults a device can have, each at start or mid-game: the game keeps playing with what it wrote in
+// memory, no call waits on the store for more than a few milliseconds, and once the fault clears the next
+// retry puts everything on disk.
+TEST(PreferenceStore, FaultsKeepProgressInMemoryAndWriteItThroughOnceTheyClear) {
+    using testing_support::FaultyDisk;
+    FaultyDisk::Install();
+    struct Fault {
+        const char* name;
+        bool atStart;  // the store is opened while the fault is on
+        std::function<void(const std::filesystem::path& file)> on;
+        std::function<void(const std::filesystem::path& file)> off;
+    };
+    sqlite3* holder = nullptr;  // another process's connection holding the write lock
+    const Fault faults[] = {
+        {"disk full at start", true, [](const auto&) { FaultyDisk::SetFull(true); },
+         [](const auto&) { FaultyDisk::SetFull(false); }},
+        {"disk full mid-game", false, [](const auto&) { FaultyDisk::SetFull(true); },
+         [](const auto&) { FaultyDisk::SetFull(false); }},
+        {"read-only medium", true, [](const auto&) { FaultyDisk::SetReadOnly(true); },
+         [](const auto&) { FaultyDisk::SetReadOnly(false); }},
+        {"a directory in place of the file", true,
+         [](const auto& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         [](const auto& file) { std::filesystem::remove(file); }},
+        {"lock held by another process", false,
+         [&holder](const auto& file) {
+             ASSERT_EQ(sqlite3_open(file.string().c_str(), &holder), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         [&holder](const auto&) {
+             sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
+             sqlite3_close(holder);
+             holder = nullptr;
+         }},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        TempDir dir;
+        const auto file = dir / "p.db";
+        const bool fileSurvives = std::string(fault.name).find("directory") == std::string::npos;
+        if (fileSurvives) {
+            ASSERT_TRUE(PreferenceStore(file).Set("GameLevel", 3));
+        }
+        double now = 0.0;
+        PreferenceStore::Options options;
+        options.clock = [&now] { return now; };
+        options.vfs = FaultyDisk::kName;
+        engine::LogCapture capture;
+        std::unique_ptr<PreferenceStore> store;
+        if (fault.atStart) fault.on(file);
+        store = std::make_unique<PreferenceStore>(file, options);
+        if (fileSurvives) {
+            EXPECT_EQ(store->Get("GameLevel"), 3) << "what was saved is still played on";
+        }
+        if (!fault.atStart) fault.on(file);
+
+        double slowest = 0.0;
+        auto timed = [&slowest](auto&& call) {
+            const auto start = std::chrono::steady_clock::now();
+            call();
+            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        };
+        for (int level = 4; level <= 8; ++level) {
+            timed([&] { EXPECT_FALSE(store->Set("GameLevel", level)); });
+            timed([&] { EXPECT_EQ(store->Get("GameLevel"), level) << "reads see the latest write"; });
+            now += 0.5;
+            timed([&] { store->RetryPending(); });
+        }
+        timed([&] { (void)store->Delete("rateus"); });
+        timed([&] { EXPECT_FALSE(store->Has("rateus")); });
+        EXPECT_FALSE(store->KeepsProgress());
+        EXPECT_LT(slowest, 0.25) << "a call waited on the faulty store";  // it used to wait 2 s on a lock
+        EXPECT_EQ(capture.Count(engine::LogLevel::Error), 1u) << "one line per outage, not one per write";
+
+        fault.off(file);
+        now += 60.0;  // past the longest back-off
+        store->RetryPending();
+        EXPECT_TRUE(store->KeepsProgress());
+        EXPECT_EQ(store->Get("GameLevel"), 8);
+        EXPECT_EQ(PreferenceStore(file).Get("GameLevel", -1), 8) << "the memory state reached the file";
+        EXPECT_TRUE(capture.Contains("can be written again"));
+    }
+    FaultyDisk::Clear();
+}
+
+// A valid SQLite file of another program, or a preference table of another shape, is not ours to write
+// into: it is put aside like a damaged file, kept whole, and a fresh store starts.
+TEST(PreferenceStore, AForeignDatabaseIsMovedAsideUntouched) {
+    const char* schemas[] = {
+        "CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT); INSERT INTO photos VALUES (1, 'a.jpg');",
+        "CREATE TABLE preferences (name TEXT, value REAL, extra BLOB);",
+    };
+    for (const char* schema : schemas) {
+        SCOPED_TRACE(schema);
+        TempDir dir;
+        const auto file = dir / "p.db";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const auto size = std::filesystem::file_size(file);
+        engine::LogCapture capture;
+        PreferenceStore store(file);
+        EXPECT_TRUE(capture.Contains("not a preference file"));
+        const auto aside = AsideFiles(dir.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(std::filesystem::file_size(aside[0]), size);
+        EXPECT_TRUE(store.KeepsProgress());
+        EXPECT_TRUE(store.Set("GameLevel", 2));
+        EXPECT_EQ(PreferenceStore(file).Get("GameLevel"), 2);
+    }
 }
 
 // A child writes numbered keys and reports each one that returned; it is killed at a random moment. Every
