@@ -34,8 +34,8 @@ enum Statement { kGet, kHas, kSet, kDelete, kDeleteAll, kStatementCount };
 constexpr const char* kStatementText[kStatementCount] = {
     "SELECT value FROM preferences WHERE key = ?1;",
     "SELECT 1 FROM preferences WHERE key = ?1;",
-    "INSERT INTO preferences (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
-    "excluded.value;",
+    ("INSERT INTO preferences (key, value) VALUES (?1, ?2) "
+     "ON CONFLICT(key) DO UPDATE SET value = excluded.value;"),
     "DELETE FROM preferences WHERE key = ?1;",
     "DELETE FROM preferences;",
 };
