@@ -63,6 +63,7 @@ void DollPart::OnTriggerStays(const engine::Contact& contact) {
     const engine::SceneObject* trigger =
         contact.otherCollider ? &contact.otherCollider->sceneObject() : contact.other;
     if (!trigger || !trigger->CompareTag(Colba::kLimitTag)) return;
+    if (_doll && _doll->IsHeld()) return;  // neither starts nor ends a grace while aimed
     if (_firstLimitTouch) {
         StartSequence(CheckDelay());
         return;

@@ -19,8 +19,13 @@ public:
 
     float ShowUpTime() const { return _showUpTime; }
     void SetShowUpTime(float seconds) { _showUpTime = seconds; }
+    // Held by the drag controller: from its hand-over until it is dropped. A held doll's parts are
+    // exempt from the limit rule, so taking time to aim never loses the level.
+    bool IsHeld() const { return _held; }
+    void SetHeld(bool held) { _held = held; }
 
 private:
+    bool _held = false;
     float _showUpTime = 1.0f;  // seconds of the bounce-in when it shows up growing, 0.1–3
 };
 

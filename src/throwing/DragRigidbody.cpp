@@ -38,6 +38,8 @@ void DragRigidbody::Initialize(Spawner& spawner) {
 }
 
 DragRigidbody& DragRigidbody::SetEntity(ThrowableEntity* entity) {
+    if (ThrowableEntity* previous = _throwableEntity.Get()) previous->SetHeld(false);
+    if (entity) entity->SetHeld(true);
     _throwableEntity = entity;
     _dragBody = entity ? entity->GetBaseRigidbody() : nullptr;
     _handedOver = entity != nullptr;
@@ -145,7 +147,10 @@ engine::Sequence DragRigidbody::DragObject(float pressDistance) {
     engine::Rigidbody* body = connected.Get();
     if (!body) co_return;
     _grabState = GrabState::Release;
-    if (ThrowableEntity* entity = _throwableEntity.Get()) entity->OnDrop();
+    if (ThrowableEntity* entity = _throwableEntity.Get()) {
+        entity->SetHeld(false);
+        entity->OnDrop();
+    }
     _throwableEntity.Reset();
     _dragBody.Reset();
     _handedOver = false;

@@ -96,10 +96,13 @@ public:
     engine::World& world() { return _world; }
     engine::PreferenceStore& Store() { return engine::PreferenceStore::Default(); }
 
+    // Frames last 1/60 s unless a test plays at another rate (a slow phone, a busy browser).
+    void SetFrameRate(float framesPerSecond) { _frame = 1.0f / framesPerSecond; }
+    float FrameSeconds() const { return _frame; }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) _world.Tick(kFrame);
+        for (int i = 0; i < count; ++i) _world.Tick(_frame);
     }
-    void Seconds(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
+    void Seconds(float seconds) { Frames(static_cast<int>(seconds / _frame + 0.5f)); }
 
     dolljar::GameSingleton& Game() { return *dolljar::GameSingleton::instance; }
     dolljar::GameManager& Manager() {
@@ -148,6 +151,7 @@ private:
     engine::World _world;
     engine::SceneObject* _holder = nullptr;
     size_t _templateCount = 0;
+    float _frame = kFrame;
 };
 
 }  // namespace testing_support
