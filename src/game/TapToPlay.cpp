@@ -11,9 +11,7 @@ bool TapToPlay::IsTapToPlay() const {
     return input.TouchSupported() && input.TouchBegan();
 }
 
-bool TapToPlay::IsInteractingWithUI() const {
-    return widgets::PointerOverUi(world()) || widgets::UiSelected(world());
-}
+bool TapToPlay::IsInteractingWithUI() const { return !widgets::PressOnPlayField(world()); }
 
 void TapToPlay::OnFrame(const engine::FrameTime&) {
     if (!IsTapToPlay() || IsInteractingWithUI()) return;

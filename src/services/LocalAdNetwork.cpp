@@ -315,7 +315,8 @@ void LocalAdNetwork::DrawGui() {
     if (!ad) return;
     // Full screen and opaque enough to hide the jar; it takes every tap while it is up.
     draw.AddRectFilled({0.0f, 0.0f}, screen, IM_COL32(16, 16, 24, 245));
-    ui.AddImmediateRect({{0.0f, 0.0f}, {screen.x, screen.y}});
+    const engine::ui::UiRect fullScreen{{0.0f, 0.0f}, {screen.x, screen.y}};
+    ui.AddImmediateRect(fullScreen);
     const bool rewarded = ad->format == AdFormat::Rewarded;
     const float line = std::max(24.0f, screen.y * 0.04f);  // pixels
     CentredText(draw, {screen.x * 0.5f, screen.y * 0.42f}, line, screen.x * 0.9f,
@@ -333,7 +334,11 @@ void LocalAdNetwork::DrawGui() {
         const float side = std::max(48.0f, screen.x * 0.1f);  // a finger-sized target
         const engine::ui::UiRect close =
             engine::ui::UiRect::FromPositionSize({screen.x - side - 16.0f, 16.0f}, {side, side});
-        if (engine::ui::ImmediateButton(close, "X")) PressClose();
+        if (engine::ui::ImmediateButton(close, "X")) {
+            PressClose();
+            ui.RemoveImmediateRect(fullScreen);
+            ui.RemoveImmediateRect(close);
+        }
     }
 }
 

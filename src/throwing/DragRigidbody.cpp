@@ -52,8 +52,7 @@ DragRigidbody& DragRigidbody::SetDragState(GrabState grabState) {
 }
 
 bool DragRigidbody::IsInteractingWithUI() const {
-    const engine::ui::EventSystem& events = engine::ui::EventSystem::Of(world());
-    return events.IsPointerOverUI() || events.IsSelected();
+    return !engine::ui::EventSystem::Of(world()).PressOnPlayField();
 }
 
 glm::vec3 DragRigidbody::LimitedPosition(const glm::vec3& hit) const {
@@ -65,7 +64,6 @@ glm::vec3 DragRigidbody::LimitedPosition(const glm::vec3& hit) const {
 }
 
 void DragRigidbody::OnFrame(const engine::FrameTime&) {
-    if (IsInteractingWithUI()) return;
     if (!LevelAllowsThrows()) return;
     if (_grabState == GrabState::Release) return;
     if (!_dragBody) {
@@ -75,7 +73,8 @@ void DragRigidbody::OnFrame(const engine::FrameTime&) {
     if (_grabState == GrabState::InSlot || _grabState == GrabState::Drag) {
         engine::Input& input = engine::Input::Of(world());
         engine::Camera* camera = _camera.Get();
-        if (!input.PointerWentDown() || !camera) return;
+        // Only a press of its own: one on a button or under an overlay belongs to that.
+        if (!input.PointerWentDown() || IsInteractingWithUI() || !camera) return;
         engine::RaycastHit hit;
         const engine::Ray ray = camera->ScreenPointToRay(input.PointerPosition());
         if (!engine::PhysicsWorld::Of(world()).Raycast(ray.origin, ray.direction, hit, kPressRayLength)) return;

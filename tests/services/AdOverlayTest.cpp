@@ -10,6 +10,7 @@
 #include "services/AdsSandboxScene.h"
 #include "services/LocalAdNetwork.h"
 #include "services/ServiceHooks.h"
+#include "support/HeadlessGui.h"
 
 namespace {
 
@@ -18,44 +19,14 @@ using dolljar::LocalAdNetwork;
 
 constexpr const char* kUnit = "00000000000000a1";
 
-// Draws inside the frame, where the renderer would, so the interface sees this frame's widgets.
-class GuiPass : public engine::Subsystem {
-public:
-    std::function<void()> draw;
-    void OnRender(const engine::FrameTime& time) override {
-        ImGui::GetIO().DeltaTime = time.unscaledDelta > 0.0f ? time.unscaledDelta : 0.01f;
-        ImGui::NewFrame();
-        if (draw) draw();
-        ImGui::Render();
-    }
-};
-
 constexpr glm::vec2 kScreen{720.0f, 1280.0f};  // a phone held upright, pixels
-
-// An ImGui context with its font atlas built, for the life of a test; the world gets the screen size and
-// the interface layer, and draws `draw` inside each frame.
-struct HeadlessGui {
-    explicit HeadlessGui(engine::World& world) {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = {kScreen.x, kScreen.y};
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        engine::Input::Of(world).SetScreenSize(kScreen);
-        engine::UiSystem::Of(world);
-        pass = &world.AddSubsystem<GuiPass>();
-    }
-    ~HeadlessGui() { ImGui::DestroyContext(); }
-    GuiPass* pass = nullptr;
-};
 
 // A headless ImGui frame around the network's drawing, with pointer input through the engine, so the
 // overlay's close button is pressed the way a player's finger would press it.
 class AdOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gui.pass->draw = [this] {
+        gui.pass->draw = [this](const engine::FrameTime&) {
             network->DrawGui();
             ImDrawList* list = ImGui::GetForegroundDrawList();
             drawCommands = list->CmdBuffer.Size + list->VtxBuffer.Size;
@@ -89,7 +60,7 @@ protected:
 
     engine::LogCapture log;
     engine::World world;
-    HeadlessGui gui{world};
+    testing_support::HeadlessGui gui{world, kScreen};
     std::unique_ptr<LocalAdNetwork> network;
     int drawCommands = 0;
 };
@@ -119,9 +90,9 @@ TEST(AdsSandbox, ItsRewardedButtonOpensARewardedAdThatPaysWhenWatched) {
     engine::SetHeadless(true);
     {
         engine::World world;
-        HeadlessGui gui(world);
+        testing_support::HeadlessGui gui(world, kScreen);
         engine::Input& input = engine::Input::Of(world);
-        gui.pass->draw = [&world] { world.DispatchImmediateGui(); };
+        gui.pass->draw = [&world](const engine::FrameTime&) { world.DispatchImmediateGui(); };
         dolljar::RegisterAdsSandboxScene(world);
         world.LoadSceneNow(dolljar::kAdsSandboxScene);
         auto frames = [&](int n) {

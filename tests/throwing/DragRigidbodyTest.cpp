@@ -5,7 +5,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "throwing/DragRigidbody.h"
 
 namespace {
@@ -113,13 +115,21 @@ TEST_F(Drag, DraggingMovesOnlyTheSpawnPointsXAndReleaseDrops) {
     EXPECT_EQ(draggers, 1) << "one dragger per level, reused";
 }
 
+// A press under a pop-up belongs to the pop-up; the first press after it closes is a throw again.
 TEST_F(Drag, PressesOverTheInterfaceAreIgnored) {
-    engine::ui::EventSystem::Of(rig.world).SetSelected(rig.levelRoot);
+    engine::SceneObject& popup = rig.world.CreateObject("Popup");
+    popup.AddComponent<engine::ui::RectTransform>();
+    popup.AddComponent<engine::ui::Canvas>().modal = true;
     const glm::vec3 start = SpawnPoint();
     Press(start + glm::vec3(2.0f, 0, 0));
     Release();
     EXPECT_EQ(drag->GetGrabState(), GrabState::InSlot);
     EXPECT_FLOAT_EQ(SpawnPoint().x, start.x);
+    popup.SetActive(false);
+    Press(start + glm::vec3(2.0f, 0, 0));
+    EXPECT_EQ(drag->GetGrabState(), GrabState::Drag);
+    Release();
+    EXPECT_EQ(drag->GetGrabState(), GrabState::Release);
 }
 
 TEST_F(Drag, AfterTheLastThrowNothingMoreComes) {

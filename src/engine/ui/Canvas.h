@@ -25,6 +25,9 @@ public:
     float matchWidthOrHeight = 0.5f;                  // 0 width … 1 height
     int sortOrder = 0;                                // higher draws above and is hit first
     float worldUnitsPerCanvasUnit = 0.01f;            // world space only; 0.005–0.05 for labels
+    // A pop-up's canvas: while shown it takes every press on the screen, on its widgets or not, so
+    // nothing under it (lower canvases, the play field) sees one.
+    bool modal = false;
 
     // Window pixels per canvas unit for a screen of `screenPixels` (screen space).
     static float ScaleFor(glm::vec2 screenPixels, glm::vec2 referenceResolution, float matchWidthOrHeight);

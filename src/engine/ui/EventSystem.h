@@ -11,15 +11,28 @@ class UiSystem;
 
 namespace engine::ui {
 
-// Answers the two questions game code asks before treating a touch as a touch on the play field.
-// Owned by the interface system; the pointer is read at the start of every frame, after input.
+// Where a press belongs, decided once when it goes down: to the topmost thing under the pointer. From
+// the top: immediate-mode overlays and buttons (the ad, developer tools; later ones over earlier ones),
+// then screen canvases by sort order (a modal canvas takes every press), then the play field. Only the
+// owner acts on the press, so one tap has exactly one effect. Owned by the interface system; the pointer
+// is read at the start of every frame, after input.
 //
-// Selection: pressing a button selects it; it stays selected until a later press lands elsewhere. That
-// later press clears the selection only at the end of its frame, so during the frame of a touch that
-// begins on the play field the earlier selection still counts and the touch is not taken as play.
+// Selection: pressing a button selects it; a press anywhere else clears it at once.
 class EventSystem {
 public:
+    enum class PressTarget {
+        None,       // no press is held, nor went down or up this frame
+        PlayField,  // nothing of the interface is under it: the game's own touch
+        Widget,     // a screen canvas's widget, or anywhere on a modal canvas
+        Overlay,    // an immediate-mode rect (a full-screen ad, a developer button)
+    };
+
     static EventSystem& Of(engine::World& world);
+
+    // The owner of the current press (held, or down or up this frame).
+    PressTarget Press() const { return _press; }
+    // The current press is the game's: what a press on an empty screen starts (a throw, the first tap).
+    bool PressOnPlayField() const { return _press == PressTarget::PlayField; }
 
     // The pointer is over a widget that catches it (screen-space canvases, immediate buttons included).
     bool IsPointerOverUI() const { return _pointerOverUI; }
@@ -39,8 +52,8 @@ private:
     engine::World& _world;
     engine::Handle<engine::SceneObject> _selected;
     engine::Handle<engine::SceneObject> _hovered;
+    PressTarget _press = PressTarget::None;
     bool _pointerOverUI = false;
-    bool _clearSelectionAtEndOfFrame = false;
 };
 
 }  // namespace engine::ui

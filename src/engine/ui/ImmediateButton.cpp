@@ -28,7 +28,7 @@ bool ImmediateButton(World& world, const UiRect& rect, std::string_view label) {
     const Input& input = Input::Of(world);
     ui.AddImmediateRect(rect);
     const bool over = rect.Contains(input.PointerPosition());
-    const bool ours = ui.PointerPressStartedIn(rect);
+    const bool ours = ui.PressBelongsTo(rect);
     const bool clicked = input.PointerWentUp() && over && ours;
 
     ImGuiContext* context = ImGui::GetCurrentContext();

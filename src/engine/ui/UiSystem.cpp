@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 #include <map>
@@ -27,8 +28,7 @@ struct UiSystem::Impl {
     TextureSource textureSource;
     std::map<std::string, UiTexture> textures;
     Handle<Button> pressedButton;
-    glm::vec2 pressPosition{-1.0f};
-    bool hasPress = false;
+    UiRect pressRect;  // the immediate rect that owns the current press
     // Scratch lists reused by the tree walks, so a frame allocates nothing per widget. A walk's visitor
     // finishes with them before it moves on to the children.
     std::vector<LayoutGroup*> groups;
@@ -123,7 +123,7 @@ void UiSystem::UpdateLayout() {
             VisitTree(canvas->sceneObject(), Mapping{}, CanvasSize(*canvas, *this), false, refresh);
 }
 
-Graphic* UiSystem::Raycast(glm::vec2 screenPoint) {
+UiSystem::CanvasHit UiSystem::HitCanvases(glm::vec2 screenPoint) {
     UpdateLayout();
     const std::vector<Canvas*> shown = ShownCanvases(_impl->canvases, CanvasMode::ScreenSpace);
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
@@ -143,15 +143,21 @@ Graphic* UiSystem::Raycast(glm::vec2 screenPoint) {
             }
         };
         VisitTree((*it)->sceneObject(), m, size, false, test);
-        if (hit) return hit;
+        if (hit || (*it)->modal) return {hit, true};
     }
-    return nullptr;
+    return {};
+}
+
+Graphic* UiSystem::Raycast(glm::vec2 screenPoint) { return HitCanvases(screenPoint).graphic; }
+
+int UiSystem::TopImmediateRect(glm::vec2 screenPoint) const {
+    for (int i = static_cast<int>(_lastImmediateRects.size()) - 1; i >= 0; --i)
+        if (_lastImmediateRects[i].Contains(screenPoint)) return i;
+    return -1;
 }
 
 bool UiSystem::IsOverInterface(glm::vec2 screenPoint) {
-    if (Raycast(screenPoint)) return true;
-    return std::any_of(_lastImmediateRects.begin(), _lastImmediateRects.end(),
-                       [&](const UiRect& r) { return r.Contains(screenPoint); });
+    return TopImmediateRect(screenPoint) >= 0 || HitCanvases(screenPoint).caught;
 }
 
 void UiSystem::SetViewProjection(const glm::mat4& viewProjection) {
@@ -187,28 +193,53 @@ UiTexture UiSystem::TextureFor(const std::string& path) {
     return texture;
 }
 
-bool UiSystem::PointerPressStartedIn(const UiRect& rect) const {
-    return _impl->hasPress && rect.Contains(_impl->pressPosition);
+namespace {
+bool SameRect(const UiRect& a, const UiRect& b) {
+    constexpr float kSlack = 0.5f;  // pixels: the same button laid out again from the same numbers
+    return std::abs(a.min.x - b.min.x) <= kSlack && std::abs(a.min.y - b.min.y) <= kSlack &&
+           std::abs(a.max.x - b.max.x) <= kSlack && std::abs(a.max.y - b.max.y) <= kSlack;
+}
+}  // namespace
+
+void UiSystem::RemoveImmediateRect(const UiRect& rect) {
+    for (auto it = _immediateRects.rbegin(); it != _immediateRects.rend(); ++it)
+        if (SameRect(*it, rect)) {
+            _immediateRects.erase(std::next(it).base());
+            return;
+        }
+}
+
+bool UiSystem::PressBelongsTo(const UiRect& rect) const {
+    return _events->_press == EventSystem::PressTarget::Overlay && SameRect(_impl->pressRect, rect);
 }
 
 void UiSystem::OnFrameStart(const FrameTime&) {
+    using Target = EventSystem::PressTarget;
     Input& input = Input::Of(_world);
     const glm::vec2 pointer = input.PointerPosition();
-    Graphic* hit = Raycast(pointer);
-    _events->_hovered = hit ? &hit->sceneObject() : nullptr;
-    _events->_pointerOverUI = hit || std::any_of(_lastImmediateRects.begin(), _lastImmediateRects.end(),
-                                                 [&](const UiRect& r) { return r.Contains(pointer); });
+    const int overlay = TopImmediateRect(pointer);
+    const CanvasHit canvas = overlay >= 0 ? CanvasHit{} : HitCanvases(pointer);
+    _events->_hovered = canvas.graphic ? &canvas.graphic->sceneObject() : nullptr;
+    _events->_pointerOverUI = overlay >= 0 || canvas.caught;
+    if (!input.PointerHeld() && !input.PointerWentDown() && !input.PointerWentUp())
+        _events->_press = Target::None;
     if (input.PointerWentDown()) {
-        _impl->pressPosition = pointer;
-        _impl->hasPress = true;
-        Button* button = ButtonOf(hit);
+        // A press that went down without the last one coming up (a lost release) ends that one first.
+        if (Button* stale = _impl->pressedButton.Get()) stale->SetPressed(false);
+        _impl->pressedButton.Reset();
+        Button* button = canvas.caught ? ButtonOf(canvas.graphic) : nullptr;
+        if (overlay >= 0) {
+            _events->_press = Target::Overlay;
+            _impl->pressRect = _lastImmediateRects[overlay];
+        } else {
+            _events->_press = canvas.caught ? Target::Widget : Target::PlayField;
+        }
         if (button && button->interactable) {
             button->SetPressed(true);
             _impl->pressedButton = button;
             _events->SetSelected(&button->sceneObject());
-            _events->_clearSelectionAtEndOfFrame = false;
         } else {
-            _events->_clearSelectionAtEndOfFrame = true;
+            _events->ClearSelection();
         }
     }
     if (input.PointerWentUp()) {
@@ -216,16 +247,13 @@ void UiSystem::OnFrameStart(const FrameTime&) {
         _impl->pressedButton.Reset();
         if (pressed) {
             pressed->SetPressed(false);
-            if (ButtonOf(hit) == pressed) pressed->Click();
+            // Released on the same button, with nothing come up over it meanwhile.
+            if (overlay < 0 && ButtonOf(canvas.graphic) == pressed) pressed->Click();
         }
     }
 }
 
 void UiSystem::OnEndOfFrame(const FrameTime&) {
-    if (_events->_clearSelectionAtEndOfFrame) {
-        _events->ClearSelection();
-        _events->_clearSelectionAtEndOfFrame = false;
-    }
     _lastImmediateRects = std::move(_immediateRects);
     _immediateRects.clear();
 }

@@ -44,9 +44,10 @@ public:
 
     // Lays out every dirty layout group now (also done at frame start and before drawing).
     void UpdateLayout();
-    // Topmost pointer-catching graphic at `screenPoint` over screen-space canvases, or nullptr.
+    // Topmost pointer-catching graphic at `screenPoint` over screen-space canvases, or nullptr (also
+    // under a modal canvas that has no graphic there).
     ui::Graphic* Raycast(glm::vec2 screenPoint);
-    // A pointer-catching graphic or last frame's immediate button covers `screenPoint`.
+    // A pointer-catching graphic, a modal canvas or last frame's immediate rect covers `screenPoint`.
     bool IsOverInterface(glm::vec2 screenPoint);
 
     // Window size in pixels (defaults to the input's screen size).
@@ -71,11 +72,24 @@ public:
     // For Canvas and the immediate button.
     void AddCanvas(ui::Canvas& canvas);
     void RemoveCanvas(ui::Canvas& canvas);
+    // Immediate rects are drawn over every canvas, later ones over earlier ones; each frame's rects
+    // decide the owner of presses in the next frame (what the player saw when pressing).
     void AddImmediateRect(const ui::UiRect& rect) { _immediateRects.push_back(rect); }
-    bool PointerPressStartedIn(const ui::UiRect& rect) const;
+    // An overlay that closes while it draws takes its rects back, so the next press reaches what is
+    // under it instead of a screen that is gone.
+    void RemoveImmediateRect(const ui::UiRect& rect);
+    // The current press went down on this immediate rect, the topmost there.
+    bool PressBelongsTo(const ui::UiRect& rect) const;
 
 private:
     struct Impl;
+    struct CanvasHit {
+        ui::Graphic* graphic = nullptr;  // topmost pointer-catching graphic
+        bool caught = false;             // a graphic or a modal canvas is there
+    };
+    CanvasHit HitCanvases(glm::vec2 screenPoint);
+    // Index of the topmost of last frame's immediate rects at `screenPoint`, or -1.
+    int TopImmediateRect(glm::vec2 screenPoint) const;
     World& _world;
     std::unique_ptr<ui::EventSystem> _events;
     std::unique_ptr<Impl> _impl;

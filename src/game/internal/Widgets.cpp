@@ -27,8 +27,6 @@ void AddClick(const engine::Handle<engine::ui::Button>& button, std::function<vo
     if (button) button->onClick.AddListener(std::move(action));
 }
 
-bool PointerOverUi(engine::World& world) { return engine::ui::EventSystem::Of(world).IsPointerOverUI(); }
-
-bool UiSelected(engine::World& world) { return engine::ui::EventSystem::Of(world).IsSelected(); }
+bool PressOnPlayField(engine::World& world) { return engine::ui::EventSystem::Of(world).PressOnPlayField(); }
 
 }  // namespace dolljar::widgets

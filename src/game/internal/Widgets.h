@@ -25,8 +25,7 @@ void SetText(const engine::Handle<engine::ui::Text>& label, const std::string& t
 void SetColor(const engine::Handle<engine::ui::Image>& image, const glm::vec4& color);
 void SetFill(const engine::Handle<engine::ui::Image>& image, float amount);
 void AddClick(const engine::Handle<engine::ui::Button>& button, std::function<void()> action);
-// The pointer is over a widget, or a widget is still selected from an earlier touch.
-bool PointerOverUi(engine::World& world);
-bool UiSelected(engine::World& world);
+// The current press landed on no widget and no overlay: it is the player's touch on the jar.
+bool PressOnPlayField(engine::World& world);
 
 }  // namespace dolljar::widgets

@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 
@@ -151,28 +152,51 @@ TEST_F(ButtonClicks, HeldButtonShowsItsPressedLookOnlyWhileHeld) {
     EXPECT_EQ(lateFace.StateTint(), lateButton.pressedTint);
 }
 
-TEST_F(ButtonClicks, AButtonStaysSelectedUntilTheEndOfTheFrameOfAPressElsewhere) {
+// The press after a button press is the play field's at once: nothing of the earlier one lingers.
+TEST_F(ButtonClicks, APressElsewhereClearsTheSelectionAndBelongsToThePlayField) {
+    using Target = engine::ui::EventSystem::PressTarget;
     auto& events = engine::ui::EventSystem::Of(world);
     EXPECT_FALSE(events.IsSelected());
-    Tap(inside);
+    EXPECT_EQ(events.Press(), Target::None);
+    Press(inside);
+    EXPECT_EQ(events.Press(), Target::Widget);
+    Release(inside);
     EXPECT_TRUE(events.IsSelected());
     EXPECT_EQ(events.Selected(), &button->sceneObject());
+    Frame();
+    EXPECT_EQ(events.Press(), Target::None) << "no press is held";
 
     // A component that asks during the frame of the next touch, as the tap-to-play gate does.
     struct Asker : engine::Component {
         std::vector<bool> seen;
         void OnFrame(const engine::FrameTime&) override {
             if (engine::Input::Of(world()).PointerWentDown())
-                seen.push_back(engine::ui::EventSystem::Of(world()).IsSelected());
+                seen.push_back(engine::ui::EventSystem::Of(world()).PressOnPlayField());
         }
     };
     auto& asker = world.CreateObject("asker").AddComponent<Asker>();
     Press({300, 600});  // the play field
     EXPECT_EQ(asker.seen, std::vector<bool>{true});
     EXPECT_FALSE(events.IsSelected());
-    Release({300, 600});
-    Press({300, 600});
-    EXPECT_EQ(asker.seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(events.Press(), Target::PlayField);
+}
+
+// A pop-up's modal canvas takes every press, on its own widgets or on nothing, so the button under it
+// and the play field see none; hidden, it lets them have presses again.
+TEST_F(ButtonClicks, AModalCanvasTakesEveryPressOverWhatIsUnderIt) {
+    using Target = engine::ui::EventSystem::PressTarget;
+    auto& events = engine::ui::EventSystem::Of(world);
+    SceneObject& popup = MakeCanvas("popup", 5);
+    popup.GetComponent<engine::ui::Canvas>()->modal = true;
+    for (glm::vec2 at : {inside, glm::vec2{300, 600}}) {
+        Tap(at);
+        EXPECT_EQ(events.Press(), Target::Widget) << at.x;
+        EXPECT_TRUE(events.IsPointerOverUI()) << at.x;
+    }
+    EXPECT_TRUE(calls.empty());
+    popup.SetActive(false);
+    Tap(inside);
+    EXPECT_EQ(calls.size(), 3u);
 }
 
 }  // namespace

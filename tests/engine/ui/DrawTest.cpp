@@ -199,6 +199,8 @@ TEST_F(Drawn, ImmediateButtonClicksOnReleaseInsideAndCountsAsInterface) {
         {"slid out", inside, {50, 50}, false},
         {"pressed outside", {50, 50}, inside, false},
     };
+    engine::ui::ImmediateButton(world, rect, "Drop");
+    Frame();  // on screen before the first press: a press belongs to what the player saw
     for (const Case& c : cases) {
         Press(c.down);
         EXPECT_FALSE(engine::ui::ImmediateButton(world, rect, "Drop")) << c.name;
