@@ -44,7 +44,7 @@ void PlayerData::ShowProgressNotice() {
     _noticeShown = true;  // once per run: the player needs to know, not to be nagged
     engine::SceneObject& canvas = world().CreateObject("ProgressNotice");
     canvas.AddComponent<engine::ui::Canvas>().sortOrder = kNoticeSortOrder;
-    engine::SceneObject& card = uikit::Widget(canvas, "Card", {0.5f, 0.0f}, {0.0f, 150.0f}, {980.0f, 120.0f});
+    engine::SceneObject& card = uikit::Widget(canvas, "Card", {0.5f, 0.0f}, {0.0f, 590.0f}, {980.0f, 120.0f});
     uikit::Panel(card, uikit::kDim, 30.0f);
     engine::SceneObject& line = uikit::FullScreen(card, "Text");
     uikit::Label(line, widgets::Translate("Progress is not being saved right now"), 44.0f);
