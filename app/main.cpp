@@ -2,7 +2,7 @@
 
 #include "Scenes.h"
 #include "engine/platform/App.h"
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Platform.h"

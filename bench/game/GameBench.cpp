@@ -17,7 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/input/Input.h"
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"

@@ -13,28 +13,13 @@
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Text.h"
-#include "game/GameManager.h"
-#include "game/Level.h"
-#include "game/PlayerData.h"
+#include "playfield/PlayField.h"
 #include "services/VibrationManager.h"
 
 namespace dolljar {
-namespace {
 
-Level* CurrentLevel() {
-    GameManager* game = GameManager::gameManagerCls.Get();
-    return game ? game->GetLevel() : nullptr;
-}
-
-// Loose pieces and bursts live under the flow controller; without one (a sandbox), at the scene root.
-engine::Transform* EffectsParent() {
-    GameManager* game = GameManager::gameManagerCls.Get();
-    return game ? &game->transform() : nullptr;
-}
-
-}  // namespace
-
-void Doll::Initialize(const DollView& view, bool createdByMerge) {
+void Doll::Initialize(const DollView& view, bool createdByMerge, PlayField* field) {
+    _field = field;
     _dollView = view;
     _level = view.level;
     _merger = GetComponent<Merger>();
@@ -80,7 +65,7 @@ Doll& Doll::SetColor(const glm::vec4& color) {
 
 void Doll::OnDrop() {
     StartSequence(RewardForHitTimeIE());
-    if (Level* level = CurrentLevel()) level->OnDollDrop();
+    if (PlayField* field = _field.Get()) field->OnDollDrop();
     SetAbilityToMerge(true);
 }
 
@@ -116,17 +101,25 @@ void Doll::GiveHitReward(PartType partType, const glm::vec3& hitPosition) {
     if (!_rewardForHit || _isDead) return;
     DollsManager* catalogue = DollsManager::dollsManagerCls.Get();
     if (!catalogue) return;
-    SpawnFloatingNumber(catalogue->GetRewardForPartHit(partType), hitPosition);
+    const int points = catalogue->GetRewardForPartHit(partType);
+    if (PlayField* field = _field.Get()) field->AddScore(points);
+    SpawnFloatingNumber(points, hitPosition);
 }
 
-void Doll::GiveMergeReward(int amount) {
-    if (_isMerged) return;
+bool Doll::ShowMergeReward(int amount) {
+    if (_isMerged) return false;
     SpawnFloatingNumber(amount, _hips ? _hips->transform().Position() : transform().Position());
     _isMerged = true;
+    return true;
+}
+
+// Loose pieces and bursts live under the level in play; without one (a sandbox), at the scene root.
+engine::Transform* Doll::EffectsParent() const {
+    PlayField* field = _field.Get();
+    return field ? field->EffectsParent() : nullptr;
 }
 
 void Doll::SpawnFloatingNumber(int rewardAmount, const glm::vec3& position) {
-    if (Level* level = CurrentLevel()) level->AddScore(rewardAmount);
     if (_floatingNumberPrefab.IsSet()) {
         DollsManager* catalogue = DollsManager::dollsManagerCls.Get();
         engine::Transform* parent = catalogue ? &catalogue->transform() : nullptr;
@@ -150,8 +143,9 @@ void Doll::OnSpawnEffect() {
 }
 
 bool Doll::SkinOpened() const {
-    PlayerData* progress = PlayerData::playerDataCls.Get();
-    return progress && progress->DollSkinOpened(_skinView.index);
+    PlayField* field = _field.Get();
+    SkinStore* skins = field ? field->Skins() : nullptr;
+    return skins && skins->DollSkinOpened(_skinView.index);
 }
 
 glm::vec3 Doll::GetPosition() const {

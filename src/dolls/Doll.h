@@ -26,12 +26,14 @@ namespace dolljar {
 
 class DollPart;
 class Merger;
+class PlayField;
 
 // A ragdoll doll: body parts under the hips, a skinned mesh over them, a level record and its colour.
 // Made only by the catalogue; dropped by the player or made by a merge; dies whole or broken apart.
 class Doll : public ThrowableEntity {
 public:
-    void Initialize(const DollView& view, bool createdByMerge);
+    // `field` is the level in play (null in a sandbox).
+    void Initialize(const DollView& view, bool createdByMerge, PlayField* field = nullptr);
     using ThrowableEntity::Initialize;
 
     void OnDrop() override;
@@ -42,8 +44,11 @@ public:
     void SetRagdoll(bool value);
     void Merge(Doll& doll);
     void Death(bool breakdown);
+    // A part's first hit on a reward obstacle within the window after the drop: scores and shows it.
     void GiveHitReward(PartType partType, const glm::vec3& hitPosition);
-    void GiveMergeReward(int amount);
+    // Shows the points the level gave for a merge, once until another reward comes between; false when
+    // it did not show (the level then does not score it again).
+    bool ShowMergeReward(int amount);
     bool SkinOpened() const;
 
     glm::vec4 GetColor() const { return _dollView.color; }
@@ -60,6 +65,7 @@ public:
     const std::vector<DollPart*>& GetParts() const { return _dollPart; }
     bool IsDead() const { return _isDead; }
     bool IsRewardForHitOpen() const { return _rewardForHit; }
+    PlayField* Field() const { return _field.Get(); }
 
 private:
     friend class DollBuilder;
@@ -70,6 +76,7 @@ private:
     void OnSpawnEffect();
     void Breakdown();
     void SpawnFloatingNumber(int rewardAmount, const glm::vec3& position);
+    engine::Transform* EffectsParent() const;
     engine::Sequence RewardForHitTimeIE();
 
     // Tuning, set by the template.
@@ -89,6 +96,7 @@ private:
     engine::Handle<engine::SkinnedMeshRenderer> _renderer;
     engine::Handle<Merger> _merger;
     DollView _dollView;
+    engine::Handle<PlayField> _field;
     bool _isDead = false;
     bool _isMerged = false;
     bool _rewardForHit = false;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 
 namespace dolljar {
 namespace {

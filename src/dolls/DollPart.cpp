@@ -6,8 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/GameManager.h"
-#include "throwing/Colba.h"
+#include "playfield/PlayField.h"
 
 namespace dolljar {
 
@@ -62,14 +61,14 @@ void DollPart::OnTriggerStays(const engine::Contact& contact) {
     // The tag sits on the trigger's own object, which need not be the one carrying a body.
     const engine::SceneObject* trigger =
         contact.otherCollider ? &contact.otherCollider->sceneObject() : contact.other;
-    if (!trigger || !trigger->CompareTag(Colba::kLimitTag)) return;
+    if (!trigger || !trigger->CompareTag(layers::kLimitTag)) return;
     if (_doll && _doll->IsHeld()) return;  // neither starts nor ends a grace while aimed
     if (_firstLimitTouch) {
         StartSequence(CheckDelay());
         return;
     }
     if (_canCheckSecondTime) {
-        if (GameManager* game = GameManager::gameManagerCls.Get()) game->GameOver();
+        if (PlayField* field = _doll->Field()) field->GameOver();
     }
 }
 

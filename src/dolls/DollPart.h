@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Sequence.h"
+#include "playfield/Layers.h"
 
 namespace engine {
 class Rigidbody;
@@ -16,12 +17,12 @@ namespace dolljar {
 class Doll;
 class PartMesh;
 
-// One body part of a doll, on layer 6 next to its own body and collider. The contact rules live here:
-// same-level merges, reward hits (layer 8) and the limit zone (trigger tagged "Limit").
+// One body part of a doll, on the doll layer next to its own body and collider. The contact rules live
+// here: same-level merges, reward hits and the limit zone (layers and tag in playfield/Layers.h).
 class DollPart : public engine::Component {
 public:
-    static constexpr int kDollLayer = 6;
-    static constexpr int kRewardLayer = 8;
+    static constexpr int kDollLayer = layers::kDoll;
+    static constexpr int kRewardLayer = layers::kRewardObstacle;
 
     explicit DollPart(PartType type = PartType::Body) : _type(type) {}
 

@@ -4,28 +4,28 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "game/GameManager.h"
-#include "game/PlayerData.h"
+#include "playfield/PlayField.h"
 
 namespace dolljar {
 namespace {
 
 constexpr float kHalfTurnDegrees = 180.0f;
 
-PlayerData* Progress() { return PlayerData::playerDataCls.Get(); }
-
 }  // namespace
 
-bool DollTemplate::SkinOpened() const {
-    PlayerData* progress = Progress();
-    return progress && progress->DollSkinOpened(skinView.index);
+bool DollTemplate::SkinOpened(SkinStore* skins) const { return skins && skins->DollSkinOpened(skinView.index); }
+
+void DollsManager::Initialize(PlayField* field) {
+    dollsManagerCls = this;
+    _field = field;
+    _dollsLevels = static_cast<int>(_dollViews.size());
+    SkinStore* skins = Skins();
+    _currentSkin = skins ? skins->GetActiveDollSkin() : 0;
 }
 
-void DollsManager::Initialize() {
-    dollsManagerCls = this;
-    _dollsLevels = static_cast<int>(_dollViews.size());
-    PlayerData* progress = Progress();
-    _currentSkin = progress ? progress->GetActiveDollSkin() : 0;
+SkinStore* DollsManager::Skins() const {
+    PlayField* field = _field.Get();
+    return field ? field->Skins() : nullptr;
 }
 
 void DollsManager::OnDestroyed() {
@@ -84,7 +84,7 @@ Doll* DollsManager::InstantiateDoll(int level, const glm::vec3& position, bool c
         w.Destroy(root);
         return nullptr;
     }
-    doll->Initialize(view, createdByMerge);
+    doll->Initialize(view, createdByMerge, _field.Get());
     return doll;
 }
 
@@ -103,30 +103,27 @@ int DollsManager::GetRewardForPartHit(PartType partType) const {
 }
 
 void DollsManager::SetActiveSkin(int index) {
-    if (PlayerData* progress = Progress()) progress->SetActiveDollSkin(index);
+    if (SkinStore* skins = Skins()) skins->SetActiveDollSkin(index);
     _currentSkin = index;
 }
 
 bool DollsManager::AllSkinsBought() const {
     for (const DollTemplate& t : _dolls)
-        if (!t.SkinOpened()) return false;
+        if (!t.SkinOpened(Skins())) return false;
     return true;
 }
 
 bool DollsManager::UnlockRandomSkin() {
     std::vector<int> locked;
     for (const DollTemplate& t : _dolls)
-        if (!t.SkinOpened()) locked.push_back(t.skinView.index);
+        if (!t.SkinOpened(Skins())) locked.push_back(t.skinView.index);
     if (locked.empty()) {
         engine::LogWarning() << "random skin reward: every skin is already owned, nothing unlocked";
         return false;
     }
     const int index = locked[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int>(locked.size())))];
     engine::LogInfo() << "New doll index is: " << index;
-    if (PlayerData* progress = Progress()) {
-        progress->OpenDollSkin(index);
-        progress->SetActiveDollSkin(index);
-    }
+    if (SkinStore* skins = Skins()) skins->OpenDollSkin(index);
     SetActiveSkin(index);
     return true;
 }
@@ -137,12 +134,6 @@ void DollsManager::GetRandomDoll() {
     // simply becomes the one new dolls wear.
 }
 
-void DollsManager::GetRandomDollShop() {
-    UnlockRandomSkin();
-    if (GameManager* game = GameManager::gameManagerCls.Get()) {
-        game->HideSkins();
-        game->OpenSkins();
-    }
-}
+void DollsManager::GetRandomDollShop() { UnlockRandomSkin(); }
 
 }  // namespace dolljar

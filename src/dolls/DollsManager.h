@@ -16,16 +16,19 @@ class Camera;
 namespace dolljar {
 
 class Doll;
+class PlayField;
+class SkinStore;
 
 // The doll catalogue of a level: every doll level, every skin's template, and the one place dolls are
-// made. Reached through `dollsManagerCls` once the level's flow controller has initialised it.
+// made. Reached through `dollsManagerCls` once the level's flow controller has initialised it with its
+// play field; the dolls it makes get the same field.
 class DollsManager : public engine::Component {
 public:
     static inline engine::Handle<DollsManager> dollsManagerCls;
 
     float scaleStep = 0.1f;  // size growth per doll level, 0–0.3 (level 5 is 1 + 5 × step)
 
-    void Initialize();
+    void Initialize(PlayField* field = nullptr);
     // Clones the active skin's doll at `position`, scaled about its hips by level, and initialises it.
     Doll* InstantiateDoll(int level, const glm::vec3& position, bool createdByMerge);
 
@@ -40,7 +43,8 @@ public:
     void SetActiveSkin(int index);
     int GetCurrentSkin() const { return _currentSkin; }
     bool AllSkinsBought() const;
-    // Rewards of the lucky box and of the skin shop: unlock and wear a random locked skin.
+    // Rewards of the lucky box and of the skin shop: unlock and wear a random locked skin (the game
+    // refreshes the open shop after the shop's one).
     void GetRandomDoll();
     void GetRandomDollShop();
 
@@ -59,6 +63,7 @@ private:
     // The skin that new dolls use: the active one, or 0 when the stored index names no template.
     int SkinForNewDolls() const;
     const DollView& ViewOf(int level) const;
+    SkinStore* Skins() const;
 
     std::vector<DollView> _dollViews;
     engine::Handle<engine::SceneObject> _dollsHolder;
@@ -66,6 +71,7 @@ private:
     int _dollsLevels = 0;
     engine::Handle<engine::Camera> _camera;
     int _currentSkin = 0;
+    engine::Handle<PlayField> _field;
 };
 
 }  // namespace dolljar

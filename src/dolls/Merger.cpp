@@ -7,7 +7,6 @@
 #include "dolls/DollPart.h"
 #include "dolls/DollsManager.h"
 #include "engine/core/Tween.h"
-#include "game/GameManager.h"
 
 namespace dolljar {
 namespace {
@@ -67,7 +66,7 @@ engine::Sequence Merger::MergeIE(engine::Handle<Doll> doll) {
         catalogue->InstantiateDoll(pairLevel + 1, newDollAt, true);
     // The partner is reported; if it was removed by other means meanwhile, our doll is of the same level.
     Doll* reported = doll.Get() ? doll.Get() : own;
-    GameManager::onDollMerge.Invoke(*reported);
+    onDollMerge.Invoke(*reported);
     own->Death(false);
     if (Doll* p = doll.Get()) p->Death(false);
 }

@@ -2,6 +2,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Sequence.h"
 
@@ -13,6 +14,10 @@ class Doll;
 // the next level is made there, the level in play hears of it, and the pair is removed.
 class Merger : public engine::Component {
 public:
+    // Raised once per merge with one doll of the merged pair (its level is the pair's). The level in
+    // play subscribes and scores it.
+    static inline engine::Event<Doll&> onDollMerge;
+
     bool isMerge = false;
 
     void Initialize(Doll& doll) { _doll = &doll; }

@@ -10,20 +10,18 @@ namespace dolljar {
 
 void DollLevel::Initialize() {
     Level::Initialize();
-    if (DollsManager::dollsManagerCls)
-        widgets::SetColor(_aimDollImage, DollsManager::dollsManagerCls->GetDollColor(_aimDollLevel));
+    if (DollsManager* catalogue = GameManager ? GameManager->GetDollsManager() : nullptr)
+        widgets::SetColor(_aimDollImage, catalogue->GetDollColor(_aimDollLevel));
     AddScore(0);
 }
 
 void DollLevel::CheckLevel(Doll& doll) {
-    const int points = DollsManager::dollsManagerCls
-                           ? DollsManager::dollsManagerCls->GetDollScorePoints(doll.GetLevel())
-                           : 0;
+    DollsManager* catalogue = GameManager ? GameManager->GetDollsManager() : nullptr;
+    const int points = catalogue ? catalogue->GetDollScorePoints(doll.GetLevel()) : 0;
     AddScore(points);
     engine::LogInfo() << "check lvl " << points;
     // The pair's level plus one is the new doll's level.
-    if (doll.GetLevel() >= _aimDollLevel - 1 && GameManager::gameManagerCls)
-        GameManager::gameManagerCls->Win();
+    if (doll.GetLevel() >= _aimDollLevel - 1 && GameManager) GameManager->Win();
 }
 
 }  // namespace dolljar

@@ -1,6 +1,8 @@
 #include "game/GameManager.h"
 
+#include "dolls/Doll.h"
 #include "dolls/DollsManager.h"
+#include "dolls/Merger.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/GameSingleton.h"
@@ -18,23 +20,19 @@ constexpr float kTutorialSeconds = 4.0f;   // the first level's hint stays this 
 constexpr int kLastLevelWithoutSkins = 3;  // stored index up to which the skins button stays hidden
 constexpr int kRateUsLevels[] = {4, 12};   // stored indices on which the rate-us screen shows
 
-// The stored index of the level in play: the store itself moves on as soon as the level is won.
-int StoredLevel() {
-    if (GameSingleton::instance) return GameSingleton::instance->LevelInPlay();
-    return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0;
-}
-
 }  // namespace
+
+engine::Event<Doll&>& GameManager::onDollMerge = Merger::onDollMerge;
 
 void GameManager::Initialize(Level& level) {
     gameManagerCls = this;
     _level = &level;
     if (_dollsManager)
-        _dollsManager->Initialize();
+        _dollsManager->Initialize(this);
     else
         engine::LogError() << "game manager '" << sceneObject().Name() << "' has no doll catalogue";
     if (_colba) _colba->DrawLimitLine();
-    if (_spawner) _spawner->Initialize();
+    if (_spawner) _spawner->Initialize(this, _dollsManager.Get(), _colba.Get());
     SetLevelText();
 
     engine::Handle<GameManager> self(this);
@@ -129,6 +127,27 @@ void GameManager::GameOver() {
     services::SendLevelFail();
     services::ShowInterstitial();
 }
+
+void GameManager::OnDollDrop() {
+    if (Level* level = _level.Get()) level->OnDollDrop();
+}
+
+void GameManager::AddScore(int points) {
+    if (Level* level = _level.Get()) level->AddScore(points);
+}
+
+bool GameManager::CanSpawnThrowable() const {
+    const Level* level = _level.Get();
+    return level && level->CanSpawnDoll();
+}
+
+// The stored index of the level in play: the store itself moves on as soon as the level is won.
+int GameManager::StoredLevel() const {
+    if (GameSingleton::instance) return GameSingleton::instance->LevelInPlay();
+    return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : 0;
+}
+
+SkinStore* GameManager::Skins() { return PlayerData::playerDataCls.Get(); }
 
 void GameManager::OpenSettings() {
     // The settings pop-up comes with the menus: it will be cloned under this controller here.

@@ -3,6 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Sequence.h"
+#include "playfield/PlayField.h"
 
 namespace engine::ui {
 class Text;
@@ -20,18 +21,19 @@ class LuckyBoxOffer;
 
 // The flow of one level: screens, buttons, first tap, win and game over, and the routes to restart,
 // skip and the next level. Each level clone carries its own; the one initialised last is the instance.
-class GameManager : public engine::Component {
+// It is the play field of its level: the doll catalogue and the spawner get it when it initialises them.
+class GameManager : public engine::Component, public PlayField {
 public:
     static inline engine::Handle<GameManager> gameManagerCls;
-    // Raised once per merge with one doll of the merged pair; only the level in play listens.
-    static inline engine::Event<Doll&> onDollMerge;
+    // The dolls' merge event (Merger::onDollMerge); only the level in play listens.
+    static engine::Event<Doll&>& onDollMerge;
 
     void Initialize(Level& level);
     void StartGame();
     void HideTutorial();
     void Win();
     engine::Sequence WinIE();
-    void GameOver();
+    void GameOver() override;
     void OpenSettings();
     void OpenSkins();
     void HideSkins();
@@ -49,6 +51,15 @@ public:
 
     DollsManager* GetDollsManager() const { return _dollsManager.Get(); }
     Spawner* GetSpawner() const { return _spawner.Get(); }
+
+    // The play field of the level in play.
+    void OnDollDrop() override;
+    void AddScore(int points) override;
+    bool CanSpawnThrowable() const override;
+    int StoredLevel() const override;
+    engine::Transform* EffectsParent() override { return &transform(); }
+    SkinStore* Skins() override;
+    const engine::LifetimeToken& Lifetime() const override { return Component::Lifetime(); }
 
 private:
     friend class LevelBuilder;

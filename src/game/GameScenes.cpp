@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"

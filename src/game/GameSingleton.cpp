@@ -4,7 +4,6 @@
 
 #include "dolls/DollsManager.h"
 #include "engine/core/Log.h"
-#include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
@@ -27,8 +26,8 @@ void FillServiceHooks() {
     hooks.getVibrationsState = [] {
         return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetVibrationsState() : true;
     };
-    hooks.readPreference = [](const std::string& key) {
-        return engine::PreferenceStore::Default().Get(key, 0);
+    hooks.getAudioState = [] {
+        return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetAudioState() : true;
     };
     hooks.loadNextLevel = [] {
         if (GameSingleton::instance) GameSingleton::instance->LoadNextLevel();
@@ -38,6 +37,11 @@ void FillServiceHooks() {
     };
     hooks.getRandomDollShop = [] {
         if (DollsManager::dollsManagerCls) DollsManager::dollsManagerCls->GetRandomDollShop();
+        // The open shop shows the new skin at once.
+        if (GameManager* game = GameManager::gameManagerCls.Get()) {
+            game->HideSkins();
+            game->OpenSkins();
+        }
     };
     if (!hooks.openUrl) hooks.openUrl = [](const std::string& url) { engine::OpenUrl(url); };
 }

@@ -1,6 +1,7 @@
 #include "game/Level.h"
 
 #include "dolls/Doll.h"
+#include "dolls/Merger.h"
 #include "engine/core/Log.h"
 #include "game/GameManager.h"
 #include "game/internal/Widgets.h"
@@ -16,7 +17,7 @@ void Level::Initialize() {
     GameManager->Initialize(*this);
     // Virtual dispatch picks the goal of this level's own class.
     engine::Handle<Level> self(this);
-    _mergeSubscription = GameManager::onDollMerge.Subscribe([self](Doll& doll) {
+    _mergeSubscription = Merger::onDollMerge.Subscribe([self](Doll& doll) {
         if (Level* level = self.Get()) level->CheckLevel(doll);
     });
     CurrrentDolls = DollsAmount;
@@ -43,8 +44,8 @@ void Level::GameOverCheck() { StartSequence(GameOverCheckIE()); }
 engine::Sequence Level::GameOverCheckIE() {
     co_await _dropTime;
     if (CurrentScore < AimScore) {
-        if (dolljar::GameManager::gameManagerCls)
-            dolljar::GameManager::gameManagerCls->GameOver();
+        if (GameManager)
+            GameManager->GameOver();
         else
             engine::LogWarning() << "game-over check found no live game manager";
     }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "playfield/PlayField.h"
 
 namespace dolljar {
 
@@ -12,7 +13,7 @@ namespace dolljar {
 //
 // These keys are the whole persisted format; components that reach the store directly (settings menu,
 // sound player, game flow, background) use the constants below.
-class PlayerData : public engine::Component {
+class PlayerData : public engine::Component, public SkinStore {
 public:
     static inline engine::Handle<PlayerData> playerDataCls;
 
@@ -47,10 +48,10 @@ public:
     bool GetAudioState();       // true: sound on
     bool IsFirstLoad();
     void SetFirstLoad();
-    void SetActiveDollSkin(int index);
-    int GetActiveDollSkin();
-    bool DollSkinOpened(int index);
-    void OpenDollSkin(int index);
+    void SetActiveDollSkin(int index) override;
+    int GetActiveDollSkin() override;
+    bool DollSkinOpened(int index) override;
+    void OpenDollSkin(int index) override;
     int LastShowedLuckyBoxOfferLevel();
     void SetLastShowedLuckyBoxOfferLevel(int level);
 

@@ -19,9 +19,11 @@ void ScoreLevel::AddScore(int score) {
 }
 
 void ScoreLevel::CheckLevel(Doll& doll) {
-    if (!DollsManager::dollsManagerCls) return;
-    // The reward comes back through AddScore, which tests the goal.
-    doll.GiveMergeReward(DollsManager::dollsManagerCls->GetDollScorePoints(doll.GetLevel()));
+    DollsManager* catalogue = GameManager ? GameManager->GetDollsManager() : nullptr;
+    if (!catalogue) return;
+    // The level scores the merge; the doll only shows the number. AddScore tests the goal.
+    const int points = catalogue->GetDollScorePoints(doll.GetLevel());
+    if (doll.ShowMergeReward(points)) AddScore(points);
 }
 
 }  // namespace dolljar

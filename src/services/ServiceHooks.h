@@ -19,17 +19,17 @@ struct HapticRequest {
     const engine::Component* host = nullptr;  // the component that hosts any timed work of the effect
 };
 
-// What the services need from the game and the app shell. The game root and the app fill these in at
-// start-up. The three state readers fall back to PlayerData and the preference store when empty; a payout
-// or the URL opener left empty is logged once and skipped.
+// What the services need from the game and the app shell: the only road from a service to the game. The
+// game root and the app fill these in at start-up. A hook left empty is logged once and skipped (a state
+// reader then answers level 0, sound and haptics on).
 struct ServiceHooks {
     // Game (src/game, src/dolls).
     std::function<int()> getCurrentLevel;                       // PlayerData::GetCurrentLevel
     std::function<bool()> getVibrationsState;                   // PlayerData::GetVibrationsState
-    std::function<int(const std::string& key)> readPreference;  // preference store, 0 when absent
+    std::function<bool()> getAudioState;                        // PlayerData::GetAudioState
     std::function<void()> loadNextLevel;                        // GameSingleton::LoadNextLevel
     std::function<void()> getRandomDoll;                        // DollsManager::GetRandomDoll (lucky box)
-    std::function<void()> getRandomDollShop;                    // DollsManager::GetRandomDollShop
+    std::function<void()> getRandomDollShop;                    // the shop's random skin reward
 
     // Platform (src/engine/platform).
     std::function<void(const std::string& url)> openUrl;

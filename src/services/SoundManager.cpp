@@ -19,7 +19,7 @@ void SoundManager::OnDestroyed() {
 }
 
 void SoundManager::PlaySound(const std::string& clip) {
-    if (game_state::ReadPreference("SoundsMuted") != 0) return;  // any non-zero value mutes
+    if (!game_state::AudioOn()) return;
     if (audioSource) audioSource->PlayOneShot(clip);
 }
 

@@ -7,8 +7,8 @@
 
 namespace dolljar {
 
-// Plays the game's sound effects unless the player muted sound ("SoundsMuted" non-zero), reading the
-// switch before every sound so the settings menu takes effect at once. Main thread only.
+// Plays the game's sound effects unless the player muted sound (the game's audio switch, through its
+// hook), reading the switch before every sound so the settings menu takes effect at once. Main thread only.
 class SoundManager : public engine::Component {
 public:
     static engine::Handle<SoundManager> soundManagerCls;

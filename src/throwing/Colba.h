@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Sequence.h"
+#include "playfield/Layers.h"
 
 namespace engine {
 class LineRenderer;
@@ -13,7 +14,7 @@ namespace dolljar {
 // (a box trigger tagged "Limit"). The zone can be suspended for a while (a grenade's blast).
 class Colba : public engine::Component {
 public:
-    static constexpr const char* kLimitTag = "Limit";
+    static constexpr const char* kLimitTag = layers::kLimitTag;
 
     void Intialize() { DrawLimitLine(); }
     void DrawLimitLine();

@@ -9,8 +9,6 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "game/GameManager.h"
-#include "game/Level.h"
 #include "throwing/Colba.h"
 #include "throwing/Spawner.h"
 
@@ -19,19 +17,12 @@ namespace {
 
 constexpr float kPressRayLength = 100.0f;  // units
 
-bool LevelAllowsThrows() {
-    GameManager* game = GameManager::gameManagerCls.Get();
-    Level* level = game ? game->GetLevel() : nullptr;
-    return level && level->CanSpawnDoll();
-}
-
 }  // namespace
 
 void DragRigidbody::Initialize(Spawner& spawner) {
     _camera = engine::Camera::Main(world());
     _spawner = &spawner;
-    GameManager* game = GameManager::gameManagerCls.Get();
-    if (Colba* jar = game ? game->GetColba() : nullptr) {
+    if (Colba* jar = spawner.GetJar()) {
         _rightBorder = jar->GetRightBorder() ? &jar->GetRightBorder()->sceneObject() : nullptr;
         _leftBorder = jar->GetLeftBorder() ? &jar->GetLeftBorder()->sceneObject() : nullptr;
     }
@@ -64,7 +55,7 @@ glm::vec3 DragRigidbody::LimitedPosition(const glm::vec3& hit) const {
 }
 
 void DragRigidbody::OnFrame(const engine::FrameTime&) {
-    if (!LevelAllowsThrows()) return;
+    if (!_spawner || !_spawner->FieldAllowsSpawn()) return;
     if (_grabState == GrabState::Release) return;
     if (!_dragBody) {
         RecoverLostThrowable();

@@ -5,7 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/LayerMask.h"
+#include "playfield/Layers.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -22,7 +22,7 @@ using glm::vec3;
 
 // Jar walls stay out of the press ray, so a press measures its distance to the dolls or to the aim
 // panel, never to the glass in front of them.
-constexpr int kJarLayer = engine::LayerMask::kIgnoreRaycastLayer;
+constexpr int kJarLayer = layers::kJar;
 constexpr float kContainmentHeight = 6.0f;  // invisible walls above the rim, units: nothing bounces out
 constexpr float kTopMargin = 0.16f;         // share of the screen over the spawn point (labels, buttons)
 constexpr float kBottomMargin = 0.08f;      // share under the floor (banner)

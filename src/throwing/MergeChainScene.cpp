@@ -4,6 +4,7 @@
 #include "dolls/DollBuilder.h"
 #include "dolls/DollCatalogue.h"
 #include "dolls/DollsManager.h"
+#include "dolls/Merger.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Log.h"
@@ -15,7 +16,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/GameManager.h"
 #include "throwing/Colba.h"
 #include "throwing/JarBuilder.h"
 
@@ -29,10 +29,10 @@ public:
 
 protected:
     void OnFirstEnabled() override {
-        _merges = GameManager::onDollMerge.Subscribe([](Doll& partner) {
+        _merges = Merger::onDollMerge.Subscribe([](Doll& partner) {
             // Shown as a score level would, so the sandbox shows the floating numbers too.
             if (DollsManager* catalogue = DollsManager::dollsManagerCls.Get())
-                partner.GiveMergeReward(catalogue->GetDollScorePoints(partner.GetLevel()));
+                partner.ShowMergeReward(catalogue->GetDollScorePoints(partner.GetLevel()));
         });
     }
     void OnFrame(const engine::FrameTime& time) override {

@@ -6,9 +6,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/render/LineRenderer.h"
-#include "game/GameManager.h"
-#include "game/Level.h"
-#include "game/PlayerData.h"
+#include "playfield/PlayField.h"
+#include "throwing/Colba.h"
 #include "throwing/DragRigidbody.h"
 
 namespace dolljar {
@@ -16,15 +15,17 @@ namespace {
 
 constexpr int kFirstMixedGameLevel = 3;  // from the third level of the game on, dolls of level 1–3 come
 
-bool LevelAllowsSpawn() {
-    GameManager* game = GameManager::gameManagerCls.Get();
-    Level* level = game ? game->GetLevel() : nullptr;
-    return level && level->CanSpawnDoll();
-}
-
 }  // namespace
 
-void Spawner::Initialize() {
+bool Spawner::FieldAllowsSpawn() const {
+    const PlayField* field = _field.Get();
+    return field && field->CanSpawnThrowable();
+}
+
+void Spawner::Initialize(PlayField* field, DollsManager* catalogue, Colba* jar) {
+    _field = field;
+    _catalogue = catalogue;
+    _jar = jar;
     _lineRenderer = GetComponent<engine::LineRenderer>();
     _dragRigidbody = _spawnPoint ? _spawnPoint->GetComponent<DragRigidbody>() : nullptr;
     if (DragRigidbody* drag = _dragRigidbody.Get())
@@ -35,14 +36,14 @@ void Spawner::Initialize() {
 
 int Spawner::ChooseDollLevel() {
     if (_firstSpawn) return 1;
-    PlayerData* progress = PlayerData::playerDataCls.Get();
-    const int gameLevel = progress ? progress->GetCurrentLevel() : 0;
+    const PlayField* field = _field.Get();
+    const int gameLevel = field ? field->StoredLevel() : 0;
     if (gameLevel + 1 < kFirstMixedGameLevel) return 1;
     return engine::Random::Global().Range(1, 4);
 }
 
 void Spawner::Spawn() {
-    if (!LevelAllowsSpawn()) return;
+    if (!FieldAllowsSpawn()) return;
     if (!_spawnPoint) return;
     const glm::vec3 at = _spawnPoint->transform().Position();
     const int roll = engine::Random::Global().Range(0, 100);
@@ -58,8 +59,7 @@ void Spawner::Spawn() {
     } else {
         const int level = ChooseDollLevel();
         _firstSpawn = false;
-        DollsManager* catalogue = DollsManager::dollsManagerCls.Get();
-        if (catalogue) entity = catalogue->InstantiateDoll(level, at + glm::vec3(0.0f, -kDollDropBelowSpawn, 0.0f), false);
+        if (DollsManager* catalogue = _catalogue.Get()) entity = catalogue->InstantiateDoll(level, at + glm::vec3(0.0f, -kDollDropBelowSpawn, 0.0f), false);
     }
     _throwableEntity = entity;
     if (!entity) {

@@ -12,7 +12,10 @@ class LineRenderer;
 
 namespace dolljar {
 
+class Colba;
+class DollsManager;
 class DragRigidbody;
+class PlayField;
 class ThrowableEntity;
 
 // Presents the next throwable above the jar (a low-level doll, or now and then a grenade), hands it to
@@ -21,7 +24,8 @@ class Spawner : public engine::Component {
 public:
     static constexpr float kDollDropBelowSpawn = 2.0f;  // units a new doll hangs below the spawn point
 
-    void Initialize();
+    // `field` is the level in play, `catalogue` makes the dolls, `jar` bounds the drag; any may be null.
+    void Initialize(PlayField* field, DollsManager* catalogue, Colba* jar);
     void Spawn();
     void DelaySpawn();
     engine::Sequence DelaySpawnIE();
@@ -30,6 +34,10 @@ public:
 
     ThrowableEntity* GetThrowableEntity() const { return _throwableEntity.Get(); }
     DragRigidbody* GetDragRigidbody() const { return _dragRigidbody.Get(); }
+    PlayField* GetField() const { return _field.Get(); }
+    Colba* GetJar() const { return _jar.Get(); }
+    // The level in play takes a throwable now.
+    bool FieldAllowsSpawn() const;
 
     // Tuning, set by the level's builder.
     void SetGrenadeSpawnFrequence(int percent) { _grenadeSpawnFrequence = percent; }
@@ -42,6 +50,9 @@ private:
     // 1 for the first doll and on the first two levels of the game, else 1–3.
     int ChooseDollLevel();
 
+    engine::Handle<PlayField> _field;
+    engine::Handle<DollsManager> _catalogue;
+    engine::Handle<Colba> _jar;
     int _grenadeSpawnFrequence = 0;  // percent of spawns after the first that are grenades, 0–100
     engine::Handle<engine::SceneObject> _borderBot;
     engine::Handle<engine::SceneObject> _spawnPoint;

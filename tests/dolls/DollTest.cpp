@@ -3,6 +3,7 @@
 #include "DollRig.h"
 #include "dolls/CopyComponent.h"
 #include "dolls/FloatingNumber.h"
+#include "dolls/Merger.h"
 #include "dolls/PartMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -88,13 +89,15 @@ TEST(Doll, RewardWindowIsThreeSecondsAfterTheDrop) {
 TEST(Doll, MergeRewardShowsOnceUntilAnotherRewardComesBetween) {
     Rig rig({.gravity = false});
     Doll& doll = rig.DroppedDoll(1, {0, 5, 0});
-    doll.GiveMergeReward(12);
-    doll.GiveMergeReward(12);
-    EXPECT_EQ(rig.level->CurrentScore, 12);
+    const int points = rig.catalogue->GetDollScorePoints(1);
+    // The level in play scores the merge and the doll shows it; the same doll reported again is neither.
+    Merger::onDollMerge.Invoke(doll);
+    Merger::onDollMerge.Invoke(doll);
+    EXPECT_EQ(rig.level->CurrentScore, points);
     EXPECT_EQ(Numbers(rig).size(), 1u);
     doll.GiveHitReward(PartType::Leg, {0, 5, 0});
-    doll.GiveMergeReward(12);
-    EXPECT_EQ(rig.level->CurrentScore, 12 + 5 + 12);
+    Merger::onDollMerge.Invoke(doll);
+    EXPECT_EQ(rig.level->CurrentScore, points + 5 + points);
     EXPECT_EQ(Numbers(rig).size(), 3u);
 }
 

@@ -48,7 +48,7 @@ TEST(DollsManager, StoredSkinOutsideTheTemplatesFallsBackToSkinZero) {
     for (int stored : {-1, 5, 99}) {
         Rig rig({.gravity = false});
         rig.progress->SetActiveDollSkin(stored);
-        rig.catalogue->Initialize();
+        rig.catalogue->Initialize(rig.game);
         engine::LogCapture quiet;
         Doll& doll = rig.MakeDoll(1, {0, 5, 0});
         EXPECT_EQ(doll.GetSkinView().index, 0) << stored;

@@ -31,15 +31,13 @@ protected:
     void SetUp() override {
         ServiceHooks::Reset();
         ServiceHooks& hooks = ServiceHooks::Get();
-        hooks.readPreference = [this](const std::string& key) {
-            auto it = store.find(key);
-            return it == store.end() ? 0 : it->second;
-        };
+        hooks.getAudioState = [this] { return Read("SoundsMuted") == 0; };
         hooks.getVibrationsState = [this] { return VibrationsMuted() == 0; };
         hooks.playHaptic = [this](const HapticRequest& r) { haptics.push_back(r); };
     }
     void TearDown() override { ServiceHooks::Reset(); }
-    int VibrationsMuted() { return store.count("VibrationsMuted") ? store["VibrationsMuted"] : 0; }
+    int Read(const std::string& key) { return store.count(key) ? store[key] : 0; }
+    int VibrationsMuted() { return Read("VibrationsMuted"); }
 
     engine::LogCapture log;
     engine::World world;

@@ -9,7 +9,7 @@
 #include "dolls/DollCatalogue.h"
 #include "dolls/DollPart.h"
 #include "engine/core/Log.h"
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 #include "game/Autoplay.h"
 #include "game/LevelDescription.h"
 #include "services/AdsManager.h"

@@ -4,7 +4,7 @@
 #include <SDL_mixer.h>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 
 namespace engine {
 

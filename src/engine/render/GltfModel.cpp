@@ -3,7 +3,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <tiny_gltf.h>
 
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 
 namespace engine {
 

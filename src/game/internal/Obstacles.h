@@ -3,10 +3,11 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/LevelDescription.h"
+#include "playfield/Layers.h"
 
 namespace dolljar {
 
-inline constexpr int kRewardObstacleLayer = 8;  // a doll part's first hit on this layer scores
+inline constexpr int kRewardObstacleLayer = layers::kRewardObstacle;
 
 // Static bumpers in the jar, placed in jar space (x from the centre, y above the floor).
 void BuildObstacles(engine::SceneObject& levelRoot, const std::vector<ObstacleDescription>& obstacles);

@@ -1,18 +1,16 @@
 #pragma once
-#include <string>
 
 // The few places the services reach into the game: the player's state they read and the three reward
-// payouts. Each asks the ServiceHooks first (tests, other shells) and otherwise the game's own statics, so a
-// game that never filled the hooks still works.
+// payouts, each through its ServiceHooks entry and nothing else.
 namespace dolljar::game_state {
 
-int StoredLevel();                           // "GameLevel", 0-based
-bool VibrationsOn();                         // "VibrationsMuted" reads 0
-int ReadPreference(const std::string& key);  // 0 when absent
+int StoredLevel();    // 0-based; 0 without a hook
+bool VibrationsOn();  // true without a hook
+bool AudioOn();       // true without a hook
 
-// Payouts; false, logged, when neither a hook nor the game object is there to pay.
-bool LoadNextLevel();      // GameSingleton::LoadNextLevel
-bool GetRandomDoll();      // DollsManager::GetRandomDoll (lucky box)
-bool GetRandomDollShop();  // DollsManager::GetRandomDollShop
+// Payouts; false, logged, when no hook is there to pay.
+bool LoadNextLevel();
+bool GetRandomDoll();      // the lucky box's random skin
+bool GetRandomDollShop();  // the shop's random skin
 
 }  // namespace dolljar::game_state

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
 

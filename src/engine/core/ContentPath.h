@@ -3,8 +3,8 @@
 
 namespace engine {
 
-// The content folder: $DOLLJAR_CONTENT if set, else "content" beside the executable or one or two
-// folders up from it (build/<preset>/bin), else ./content.
+// The content folder, the data beside the code: $DOLLJAR_CONTENT if set, else "content" beside the
+// executable or one or two folders up from it (build/<preset>/bin), else ./content.
 const std::string& ContentRoot();
 // Overrides the root (tests, the browser build's preloaded folder).
 void SetContentRoot(std::string root);

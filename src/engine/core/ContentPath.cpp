@@ -1,4 +1,4 @@
-#include "engine/platform/ContentPath.h"
+#include "engine/core/ContentPath.h"
 
 #include <cstdlib>
 #include <filesystem>
