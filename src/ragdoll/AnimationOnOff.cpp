@@ -16,7 +16,8 @@ void AnimationOnOff::Toggle() {
 
 void AnimationOnOff::OnImmediateGui() {
     if (engine::ui::ImmediateButton(world(), engine::ui::UiRect::FromPositionSize({10, 10}, {100, 25}),
-                                   Animate ? "Animate" : "Ragdoll")) Toggle();
+                                    Animate ? "Animate" : "Ragdoll"))
+        Toggle();
 }
 
 void AnimationOffTrigger::OnTriggerEntered(const engine::Contact& contact) {

@@ -37,7 +37,8 @@ void RagdollBoneCatcher::Catch(RagdollBoneColliders* holder) {
             Catched.emplace_back(bone);
             engine::SceneObject& anchor = world().CreateObject(
                 "Character " + RootOf(holder->sceneObject()).Name() + " Bone " + std::to_string(holder->ID));
-            anchor.transform().SetPositionAndRotation(bone->transform().Position(), bone->transform().Rotation());
+            anchor.transform().SetPositionAndRotation(bone->transform().Position(),
+                                                      bone->transform().Rotation());
             anchor.transform().SetParent(&transform(), true);
             CatchedT.emplace_back(&anchor);
             break;
@@ -95,8 +96,10 @@ void RagdollBoneCatcher::OnFrame(const engine::FrameTime&) {
 // The contact names the other side's body object (the bone), which carries no holder; the holder is
 // then the touching collider's own object.
 void RagdollBoneCatcher::OnContactBegan(const engine::Contact& contact) {
-    RagdollBoneColliders* holder = contact.other ? contact.other->GetComponent<RagdollBoneColliders>() : nullptr;
-    if (!holder && contact.otherCollider) holder = contact.otherCollider->GetComponent<RagdollBoneColliders>();
+    RagdollBoneColliders* holder =
+        contact.other ? contact.other->GetComponent<RagdollBoneColliders>() : nullptr;
+    if (!holder && contact.otherCollider)
+        holder = contact.otherCollider->GetComponent<RagdollBoneColliders>();
     Catch(holder);
 }
 

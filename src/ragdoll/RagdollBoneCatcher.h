@@ -26,7 +26,7 @@ class RagdollBoneCatcher : public engine::Component {
 public:
     std::vector<int32_t> ID;  // bone numbers to catch
     CatchType CT = CatchType::MakeKinematik;
-    float Spring = 1000.0f;   // spring joints: newtons per metre
+    float Spring = 1000.0f;  // spring joints: newtons per metre
     float Damper = 0.0f;
     float MinDistance = 0.0f;  // metres
     float MaxDistance = 1.0f;
@@ -34,7 +34,9 @@ public:
     size_t HeldCount() const { return Catched.size(); }
     engine::SceneObject* Held(size_t i) const { return Catched[i].Get(); }
     engine::SceneObject* Anchor(size_t i) const { return i < CatchedT.size() ? CatchedT[i].Get() : nullptr; }
-    engine::SpringJoint* HeldJoint(size_t i) const { return i < CatchedSJ.size() ? CatchedSJ[i].Get() : nullptr; }
+    engine::SpringJoint* HeldJoint(size_t i) const {
+        return i < CatchedSJ.size() ? CatchedSJ[i].Get() : nullptr;
+    }
 
 protected:
     void OnFirstEnabled() override;

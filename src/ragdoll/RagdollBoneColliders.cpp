@@ -41,7 +41,9 @@ void RagdollBoneColliders::OnFirstEnabled() {
             found = physics.OverlapBox(t.Position() + box->Center(), box->Size() * 0.5f, t.Rotation());
         } else if (auto* capsule = dynamic_cast<engine::CapsuleCollider*>(collider)) {
             const int d = capsule->Direction();
-            const glm::vec3 axis = d == 0 ? glm::vec3(1, 0, 0) : d == 1 ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+            const glm::vec3 axis = d == 0   ? glm::vec3(1, 0, 0)
+                                   : d == 1 ? glm::vec3(0, 1, 0)
+                                            : glm::vec3(0, 0, 1);
             const glm::vec3 half = axis * capsule->Height() * 0.5f;
             found = physics.OverlapCapsule(t.TransformPoint(capsule->Center() + half),
                                            t.TransformPoint(capsule->Center() - half), capsule->Radius());

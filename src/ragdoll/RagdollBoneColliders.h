@@ -18,14 +18,14 @@ namespace dolljar {
 // then, so neighbouring bones do not push each other apart.
 class RagdollBoneColliders : public engine::Component {
 public:
-    int ID = 0;                           // bone number: 10 × layer + cell
-    glm::vec3 DirectionX{0.0f};           // twist axis in the bone's local frame
-    glm::vec3 DirectionY{0.0f};           // swing axis in the bone's local frame
-    glm::vec3 DirectionZ{0.0f};           // DirectionX × DirectionY, not normalized
-    glm::vec3 Position{0.0f};             // offset from the bone along the three directions (SetPosition)
-    float Length = 0.0f;                  // distance to the next bone outward, scene units; 0 when none
+    int ID = 0;                  // bone number: 10 × layer + cell
+    glm::vec3 DirectionX{0.0f};  // twist axis in the bone's local frame
+    glm::vec3 DirectionY{0.0f};  // swing axis in the bone's local frame
+    glm::vec3 DirectionZ{0.0f};  // DirectionX × DirectionY, not normalized
+    glm::vec3 Position{0.0f};    // offset from the bone along the three directions (SetPosition)
+    float Length = 0.0f;         // distance to the next bone outward, scene units; 0 when none
     engine::Handle<engine::SceneObject> NextBone;
-    bool LookAtNextBone = false;          // SetPosition aims at NextBone instead of the stored directions
+    bool LookAtNextBone = false;  // SetPosition aims at NextBone instead of the stored directions
     std::vector<engine::Handle<engine::Collider>> colliders;
 
     // Places the holder from its stored fields (for authoring; the game never calls it).

@@ -29,7 +29,8 @@ template <class T>
 BonePresence PresenceOf(const BoneTable<T*>& table) {
     BonePresence present = MakeBoneTable<char>(0);
     for (int layer = 0; layer < kBoneLayers; ++layer)
-        for (int cell = 0; cell < kLayerCells[layer]; ++cell) present[layer][cell] = table[layer][cell] != nullptr;
+        for (int cell = 0; cell < kLayerCells[layer]; ++cell)
+            present[layer][cell] = table[layer][cell] != nullptr;
     return present;
 }
 
@@ -79,7 +80,8 @@ engine::SceneObject* RagdollBuilder::PoseObject(const PoseTemplate& pose,
     return clone ? clone.Get() : pose.object.Get();
 }
 
-engine::SceneObject* RagdollBuilder::LookUp(const PoseTemplate& pose, const engine::Handle<engine::SceneObject>& clone,
+engine::SceneObject* RagdollBuilder::LookUp(const PoseTemplate& pose,
+                                            const engine::Handle<engine::SceneObject>& clone,
                                             const char* bone) const {
     engine::SceneObject* object = PoseObject(pose, clone);
     engine::Component* poseRig = object ? rig::Find(*object) : nullptr;
@@ -107,13 +109,15 @@ void RagdollBuilder::GetAxisAndLimits() {
     SwingAxis = LimitMin = LimitMax = Axis;
     engine::SceneObject* tposeObject = PoseObject(TPose, TPoseInScene);
     engine::Component* tposeRig = tposeObject ? rig::Find(*tposeObject) : nullptr;
-    const std::vector<RigLimitRecord> templateRecords = tposeRig ? rig::Description(*tposeRig) : std::vector<RigLimitRecord>{};
+    const std::vector<RigLimitRecord> templateRecords =
+        tposeRig ? rig::Description(*tposeRig) : std::vector<RigLimitRecord>{};
     const std::vector<RigLimitRecord> liveRecords = rig::Description(*animator);
 
     BoneTable<std::optional<glm::vec3>> positions = MakeBoneTable<std::optional<glm::vec3>>();
     for (int layer = 0; layer < kBoneLayers; ++layer)
         for (int cell = 0; cell < kLayerCells[layer]; ++cell)
-            if (BonesTPose[layer][cell]) positions[layer][cell] = BonesTPose[layer][cell]->transform().Position();
+            if (BonesTPose[layer][cell])
+                positions[layer][cell] = BonesTPose[layer][cell]->transform().Position();
 
     for (int layer = 0; layer < kBoneLayers; ++layer) {
         for (int cell = 0; cell < kLayerCells[layer]; ++cell) {
@@ -149,7 +153,8 @@ void RagdollBuilder::AddDefaultColliders() {
             engine::SceneObject* bone = Bones[layer][cell];
             if (!bone) continue;
             const glm::vec3 axis = Axis[layer][cell], swing = SwingAxis[layer][cell];
-            engine::SceneObject& holderObject = world().CreateObject(bone->Name() + " Collider", &bone->transform());
+            engine::SceneObject& holderObject =
+                world().CreateObject(bone->Name() + " Collider", &bone->transform());
             holderObject.SetLayer(bone->Layer());
             engine::Transform& h = holderObject.transform();
             h.SetLocalPositionAndRotation(glm::vec3(0.0f), LookRotation(axis, swing));
@@ -201,8 +206,9 @@ void RagdollBuilder::AddConnections() {
             engine::Transform& b = bone->transform();
             // The muscle pose's local rotation is the middle of the rig's range; a pose without the bone
             // leaves the bone's own.
-            const glm::quat middle =
-                BonesMPose[layer][cell] ? BonesMPose[layer][cell]->transform().LocalRotation() : b.LocalRotation();
+            const glm::quat middle = BonesMPose[layer][cell]
+                                         ? BonesMPose[layer][cell]->transform().LocalRotation()
+                                         : b.LocalRotation();
             const glm::quat rest = JointRestRotation(middle, Axis[layer][cell], SwingAxis[layer][cell],
                                                      LimitMin[layer][cell], LimitMax[layer][cell]);
             RagdollBoneControl& control = bone->AddComponent<RagdollBoneControl>();
@@ -246,8 +252,9 @@ void RagdollBuilder::FreeRigidbodies() {
         }
         if (body) body->SetIsKinematic(!Animate);
         if (!rig::HasController(*animator))
-            engine::LogWarning() << sceneObject().Name()
-                                 << " in 'Animator' does not have 'Controller'. 'RagdollBuilder' may not work properly.";
+            engine::LogWarning()
+                << sceneObject().Name()
+                << " in 'Animator' does not have 'Controller'. 'RagdollBuilder' may not work properly.";
     }
     world().Destroy(*this);
     // The rig leaves with a pure ragdoll; switched off now, so the control's first run finds none.
@@ -260,7 +267,8 @@ void RagdollBuilder::FreeRigidbodies() {
 void RagdollBuilder::DestroyComponents(engine::SceneObject& object) {
     for (const auto& component : object.Components()) {
         const std::type_info& kind = typeid(*component);
-        if (kind == typeid(engine::Rigidbody) || kind == typeid(RagdollBuilder) || kind == typeid(RagdollControl))
+        if (kind == typeid(engine::Rigidbody) || kind == typeid(RagdollBuilder) ||
+            kind == typeid(RagdollControl))
             continue;
         world().Destroy(*component);
     }
@@ -281,7 +289,8 @@ void RagdollBuilder::GetDefaultColliders() {
     BoneCollidersControl = MakeBoneTable<engine::Handle<RagdollBoneColliders>>();
     for (int layer = 0; layer < kBoneLayers; ++layer)
         for (int cell = 0; cell < kLayerCells[layer]; ++cell)
-            if (engine::SceneObject* bone = Bones[layer][cell]) BoneCollidersControl[layer][cell] = HolderUnder(*bone);
+            if (engine::SceneObject* bone = Bones[layer][cell])
+                BoneCollidersControl[layer][cell] = HolderUnder(*bone);
     DeletePoseClones();
 }
 

@@ -31,7 +31,7 @@ public:
     bool JustRagdoll = false;  // a pure ragdoll: the root keeps only its transform and RagdollControl
     bool Animate = true;       // the mode handed to RagdollControl
     bool GenerateCollidersOnStart = true;  // make default colliders when none are given; cleared after
-    float Mass = 60.0f;        // kilograms over all bone bodies
+    float Mass = 60.0f;                    // kilograms over all bone bodies
     float Drag = 0.0f;
     float AngularDrag = 0.05f;
     engine::RigidbodyInterpolation RBI = engine::RigidbodyInterpolation::None;
@@ -41,7 +41,7 @@ public:
     PoseTemplate TPose;        // the same character in T pose (required)
     PoseTemplate MusclesPose;  // the same character with every bone at the middle of its range (required)
     BoneTable<engine::Handle<RagdollBoneColliders>> BoneCollidersControl;  // one holder per bone, or empty
-    std::shared_ptr<engine::PhysicsMaterial> CollidersMaterial;             // given to every bone collider
+    std::shared_ptr<engine::PhysicsMaterial> CollidersMaterial;            // given to every bone collider
 
     // Fills BoneCollidersControl from holders already under the bones (for authoring tools).
     void GetDefaultColliders();
@@ -61,7 +61,8 @@ private:
     void DestroyComponents(engine::SceneObject& object);
     void DeletePoseClones();
 
-    engine::SceneObject* PoseObject(const PoseTemplate& pose, const engine::Handle<engine::SceneObject>& clone) const;
+    engine::SceneObject* PoseObject(const PoseTemplate& pose,
+                                    const engine::Handle<engine::SceneObject>& clone) const;
     engine::SceneObject* LookUp(const PoseTemplate& pose, const engine::Handle<engine::SceneObject>& clone,
                                 const char* bone) const;
 

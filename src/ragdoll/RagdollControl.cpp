@@ -179,7 +179,8 @@ void RagdollControl::CarryAnimatedVelocity() {
         if (turn.w < 0.0f) turn = -turn;  // the short way round
         const float angle = 2.0f * std::acos(std::fmin(1.0f, turn.w));
         const float sine = std::sqrt(std::fmax(0.0f, 1.0f - turn.w * turn.w));
-        if (sine > 1e-6f) body->SetAngularVelocity(glm::vec3(turn.x, turn.y, turn.z) / sine * angle / _lastDelta);
+        if (sine > 1e-6f)
+            body->SetAngularVelocity(glm::vec3(turn.x, turn.y, turn.z) / sine * angle / _lastDelta);
     }
     _previousPoses.clear();
     _lastPoses.clear();

@@ -21,13 +21,13 @@ class RagdollBoneControl;
 // bones and shares Mass out over the bones by collider volume.
 class RagdollControl : public engine::Component {
 public:
-    bool Animate = false;     // true: bones follow the animation; false: bones are simulated
-    float Mass = 0.0f;        // kilograms: the total to share out; after that, the sum of the bone masses
-    float Drag = 0.0f;        // of each bone body
+    bool Animate = false;  // true: bones follow the animation; false: bones are simulated
+    float Mass = 0.0f;     // kilograms: the total to share out; after that, the sum of the bone masses
+    float Drag = 0.0f;     // of each bone body
     float AngularDrag = 0.0f;
     engine::RigidbodyInterpolation RBI = engine::RigidbodyInterpolation::None;
     engine::CollisionDetectionMode RBCDM = engine::CollisionDetectionMode::Discrete;
-    float ChJSpring = 0.0f;   // limit springs of every joint, newton-metres per radian
+    float ChJSpring = 0.0f;  // limit springs of every joint, newton-metres per radian
     float ChJDamper = 0.0f;
 
     // Volume of the colliders on this object itself (writing back absolute sizes), world units.
@@ -52,8 +52,8 @@ private:
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
 
-    engine::Handle<engine::Component> A;   // the root's rig component
-    engine::Handle<engine::Rigidbody> RB;  // the root's own body, if any
+    engine::Handle<engine::Component> A;                // the root's rig component
+    engine::Handle<engine::Rigidbody> RB;               // the root's own body, if any
     std::vector<engine::Handle<engine::Collider>> GOC;  // the root's own colliders
     // Every bone's world pose at the end of the last two animated frames, and the frame time between.
     std::vector<Pose> _previousPoses, _lastPoses;

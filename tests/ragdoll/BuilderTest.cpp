@@ -33,7 +33,9 @@ std::vector<T*> All(engine::SceneObject& root) {
     return out;
 }
 
-std::string NameOf(const engine::Handle<engine::SceneObject>& object) { return object ? object->Name() : "-"; }
+std::string NameOf(const engine::Handle<engine::SceneObject>& object) {
+    return object ? object->Name() : "-";
+}
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b, const std::string& what, float tolerance = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
@@ -100,7 +102,8 @@ TEST(RagdollBuilder, FullRigGetsTwentyOneJointsHoldersBodiesAndOneCloneOfEachPos
             engine::SceneObject* bone = BoneOf(root, human);
             engine::SceneObject* holder = bone ? bone->FindDescendant(bone->Name() + " Collider") : nullptr;
             ASSERT_NE(holder, nullptr) << human;
-            EXPECT_EQ(holder->GetComponent<RagdollBoneColliders>()->ID, dolljar::BoneNumber(layer, cell)) << human;
+            EXPECT_EQ(holder->GetComponent<RagdollBoneColliders>()->ID, dolljar::BoneNumber(layer, cell))
+                << human;
             EXPECT_NE(bone->GetComponent<engine::Rigidbody>(), nullptr) << human;
         }
     RagdollControl* control = root.GetComponent<RagdollControl>();
@@ -121,7 +124,9 @@ TEST(RagdollBuilder, PartialRigsHangFromTheNextBonePresent) {
     };
     const Case cases[] = {
         {{"UpperChest"}, 20, {{"Neck", "Chest"}, {"LeftShoulder", "Chest"}, {"RightShoulder", "Chest"}}},
-        {{"LeftShoulder", "RightShoulder"}, 19, {{"LeftUpperArm", "UpperChest"}, {"RightUpperArm", "UpperChest"}}},
+        {{"LeftShoulder", "RightShoulder"},
+         19,
+         {{"LeftUpperArm", "UpperChest"}, {"RightUpperArm", "UpperChest"}}},
         {{"Neck", "LeftToes", "RightToes"}, 18, {{"Head", "UpperChest"}}},
     };
     for (const Case& c : cases) {
@@ -146,7 +151,8 @@ TEST(RagdollBuilder, LimitsAndRestRotationsReachTheJointRecords) {
     engine::World world;
     engine::SceneObject& root = SpawnCharacter(world, "Hero", {});
     RecordOf(root, "Spine") = {SkeletonName("Spine"), "Spine", {-5, -30, -40}, {5, 30, 40}, false};
-    RecordOf(root, "RightLowerArm") = {SkeletonName("RightLowerArm"), "RightLowerArm", {-5, -20, -10}, {5, 20, 10}, false};
+    RecordOf(root, "RightLowerArm") = {
+        SkeletonName("RightLowerArm"), "RightLowerArm", {-5, -20, -10}, {5, 20, 10}, false};
     AddBuilder(root, {});
     Frame(world);
     auto record = [&](const char* bone) { return BoneOf(root, bone)->GetComponent<RagdollBoneControl>(); };
@@ -176,7 +182,8 @@ TEST(RagdollBuilder, CapsulesFollowBoneLengthsAtWorldScaleTwo) {
         AddBuilder(root, options);
         Frame(world);
         // At scale 2 the bone is 0.6 apart in the world, 0.3 in the holder's units.
-        auto* holder = BoneOf(root, "LeftUpperArm")->FindDescendant(SkeletonName("LeftUpperArm") + " Collider");
+        auto* holder =
+            BoneOf(root, "LeftUpperArm")->FindDescendant(SkeletonName("LeftUpperArm") + " Collider");
         auto* capsule = holder->GetComponent<engine::CapsuleCollider>();
         EXPECT_NEAR(holder->GetComponent<RagdollBoneColliders>()->Length, 0.3f * c.scale, 1e-5f);
         EXPECT_NEAR(capsule->Height(), c.upperArmHeight, 1e-5f) << c.scale;
@@ -192,7 +199,8 @@ TEST(RagdollBuilder, MassFollowsColliderVolume) {
     Frame(world);
     const float hand = BoneOf(root, "LeftHand")->GetComponent<engine::Rigidbody>()->Mass();
     const float upperArm = BoneOf(root, "LeftUpperArm")->GetComponent<engine::Rigidbody>()->Mass();
-    EXPECT_NEAR(upperArm / hand, dolljar::CapsuleVolume(0.05f, 0.4f, 1) / dolljar::CapsuleVolume(0.05f, 0.1f, 1), 1e-3f);
+    EXPECT_NEAR(upperArm / hand,
+                dolljar::CapsuleVolume(0.05f, 0.4f, 1) / dolljar::CapsuleVolume(0.05f, 0.1f, 1), 1e-3f);
 }
 
 // Without generated colliders and without holders there is no volume anywhere: the bodies share the
@@ -206,7 +214,8 @@ TEST(RagdollBuilder, NoCollidersAtAllSharesTheMassEqually) {
     EXPECT_EQ(All<RagdollBoneControl>(root).size(), 21u);
     const auto bodies = All<engine::Rigidbody>(root);
     ASSERT_EQ(bodies.size(), 22u);
-    for (engine::Rigidbody* body : bodies) EXPECT_NEAR(body->Mass(), 60.0f / 22.0f, 1e-4f) << body->sceneObject().Name();
+    for (engine::Rigidbody* body : bodies)
+        EXPECT_NEAR(body->Mass(), 60.0f / 22.0f, 1e-4f) << body->sceneObject().Name();
     EXPECT_NEAR(root.GetComponent<RagdollControl>()->Mass, 60.0f, 1e-3f);
 }
 

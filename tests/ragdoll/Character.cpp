@@ -79,13 +79,14 @@ engine::SceneObject& BuildCharacter(engine::SceneObject& root, const CharacterOp
                 bone.transform().SetLocalRotation(glm::angleAxis(glm::radians(-20.0f), glm::vec3(1, 0, 0)));
         }
         rig.bones[b.human] = &bone;
-        rig.description.push_back({SkeletonName(b.human), b.human, {-10, -20, -30}, {40, 50, 60}, options.useDefaults});
+        rig.description.push_back(
+            {SkeletonName(b.human), b.human, {-10, -20, -30}, {40, 50, 60}, options.useDefaults});
     }
     return root;
 }
 
-engine::SceneObject& SpawnCharacter(engine::World& world, const std::string& name, const CharacterOptions& options,
-                                    const glm::vec3& position) {
+engine::SceneObject& SpawnCharacter(engine::World& world, const std::string& name,
+                                    const CharacterOptions& options, const glm::vec3& position) {
     engine::SceneObject& root = world.CreateObject(name);
     root.transform().SetPosition(position);
     return BuildCharacter(root, options);
@@ -116,7 +117,9 @@ dolljar::RigLimitRecord& RecordOf(engine::SceneObject& root, const std::string& 
     throw std::runtime_error("no record for " + humanBone);
 }
 
-void SetPlayback(engine::SceneObject& root, bool playing) { root.GetComponent<dolljar::StandInRig>()->playback = playing; }
+void SetPlayback(engine::SceneObject& root, bool playing) {
+    root.GetComponent<dolljar::StandInRig>()->playback = playing;
+}
 bool Playback(engine::SceneObject& root) { return root.GetComponent<dolljar::StandInRig>()->playback; }
 
 engine::SceneObject* BoneOf(engine::SceneObject& root, const std::string& humanBone) {

@@ -27,7 +27,8 @@ std::string SkeletonName(const std::string& humanBone);
 
 // Builds the character under `root` (which gets the rig) and returns it.
 engine::SceneObject& BuildCharacter(engine::SceneObject& root, const CharacterOptions& options);
-engine::SceneObject& SpawnCharacter(engine::World& world, const std::string& name, const CharacterOptions& options,
+engine::SceneObject& SpawnCharacter(engine::World& world, const std::string& name,
+                                    const CharacterOptions& options,
                                     const glm::vec3& position = glm::vec3(0.0f));
 // A stored template of the same character; `clones`, when given, counts the clones made of it.
 engine::Template CharacterTemplate(const std::string& name, const CharacterOptions& options,
