@@ -266,7 +266,8 @@ void RagdollBuilder::FreeRigidbodies() {
 
 void RagdollBuilder::DestroyComponents(engine::SceneObject& object) {
     for (const auto& component : object.Components()) {
-        const std::type_info& kind = typeid(*component);
+        const engine::Component& c = *component;
+        const std::type_info& kind = typeid(c);
         if (kind == typeid(engine::Rigidbody) || kind == typeid(RagdollBuilder) ||
             kind == typeid(RagdollControl))
             continue;
