@@ -2,6 +2,7 @@
 
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "ragdoll/CharacterRagdoll.h"
 
 namespace dolljar {
 
@@ -24,15 +25,15 @@ void RagdollBoneControl::PhysicsBone() {
             bone.SetLocalEulerAngles(ChJLocalRotation);
             engine::CharacterJoint& joint = sceneObject().AddComponent<engine::CharacterJoint>();
             ChJ = &joint;
-            joint.SetAxis(axis);
-            joint.SetSwingAxis(-swingAxis);
-            joint.SetLowTwistLimit({LimitMin.x, 0.1f, 0.0f});
-            joint.SetHighTwistLimit({LimitMax.x, 0.1f, 0.0f});
-            joint.SetSwing1Limit({(LimitMax.y - LimitMin.y) * 0.5f, 0.1f, 0.0f});
-            joint.SetSwing2Limit({(LimitMax.z - LimitMin.z) * 0.5f, 0.1f, 0.0f});
-            if (joint.LowTwistLimit().limit != 0.0f) joint.SetTwistLimitSpring({ChJSpring, ChJDamper});
-            if (joint.Swing1Limit().limit != 0.0f || joint.Swing2Limit().limit != 0.0f)
-                joint.SetSwingLimitSpring({ChJSpring, ChJDamper});
+            const engine::RagdollJoint j = JointOf(*this);
+            joint.SetAxis(j.axis);
+            joint.SetSwingAxis(j.swingAxis);
+            joint.SetLowTwistLimit(j.lowTwist);
+            joint.SetHighTwistLimit(j.highTwist);
+            joint.SetSwing1Limit(j.swing1);
+            joint.SetSwing2Limit(j.swing2);
+            joint.SetTwistLimitSpring(j.twistSpring);
+            joint.SetSwingLimitSpring(j.swingSpring);
             joint.SetConnectedBody(&parentBody);
             bone.SetLocalRotation(rotationNow);
         }
@@ -40,6 +41,11 @@ void RagdollBoneControl::PhysicsBone() {
     }
     bone.SetParent(Root ? &Root->transform() : nullptr, true);
     RB->SetIsKinematic(false);
+}
+
+void RagdollBoneControl::Adopt(engine::Rigidbody* body, engine::CharacterJoint* joint) {
+    RB = body;
+    ChJ = joint;
 }
 
 void RagdollBoneControl::AnimateBone() {

@@ -35,6 +35,8 @@ public:
     void AnimateBone();
 
     engine::CharacterJoint* Joint() const { return ChJ.Get(); }
+    // Takes the body and joint the character's ragdoll made for this bone.
+    void Adopt(engine::Rigidbody* body, engine::CharacterJoint* joint);
 
 private:
     engine::Handle<engine::CharacterJoint> ChJ;

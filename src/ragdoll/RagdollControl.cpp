@@ -3,48 +3,12 @@
 #include <cmath>
 
 #include "engine/core/World.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/SphereCollider.h"
-#include "ragdoll/ColliderSizing.h"
 #include "ragdoll/RagdollBoneControl.h"
 #include "ragdoll/internal/Rig.h"
 
 namespace dolljar {
-
-namespace {
-
-// Volume of one collider at its object's world scale x, writing back absolute sizes as the share-out
-// has always done.
-float ColliderVolume(engine::Collider& collider) {
-    const float s = collider.transform().LossyScale().x;
-    if (auto* capsule = dynamic_cast<engine::CapsuleCollider*>(&collider)) {
-        capsule->SetHeight(std::fabs(capsule->Height()));
-        capsule->SetRadius(std::fabs(capsule->Radius()));
-        return CapsuleVolume(capsule->Radius(), capsule->Height(), s);
-    }
-    if (auto* sphere = dynamic_cast<engine::SphereCollider*>(&collider)) {
-        sphere->SetRadius(std::fabs(sphere->Radius()));
-        return SphereVolume(sphere->Radius(), s);
-    }
-    if (auto* box = dynamic_cast<engine::BoxCollider*>(&collider)) {
-        const glm::vec3 size = box->Size();
-        box->SetSize({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)});
-        return BoxVolume(box->Size(), s);
-    }
-    return 0.0f;
-}
-
-}  // namespace
-
-float RagdollControl::SetMass(engine::SceneObject& object) {
-    std::vector<engine::Collider*> colliders;
-    object.GetComponents(colliders);
-    float volume = 0.0f;
-    for (engine::Collider* c : colliders) volume += ColliderVolume(*c);
-    return volume;
-}
 
 void RagdollControl::GatherBones(std::vector<RagdollBoneControl*>& out) const {
     out.clear();
@@ -58,8 +22,12 @@ void RagdollControl::OnFirstEnabled() {
         bone->transform().SetParent(&transform(), true);
         bone->ChJSpring = ChJSpring;
         bone->ChJDamper = ChJDamper;
-        bone->PhysicsBone();
     }
+    // The whole body at once, shared out by collider volume (each collider once; equal shares when
+    // there is no volume at all), through the engine's one ragdoll path.
+    _built = DescribeCharacterRagdoll(sceneObject(), Mass, Drag, AngularDrag);
+    InstantiateBuilt(bones);
+    for (RagdollBoneControl* bone : bones) bone->PhysicsBone();
 
     std::vector<engine::Collider*> own, all;
     sceneObject().GetComponents(own);
@@ -72,8 +40,6 @@ void RagdollControl::OnFirstEnabled() {
             if (c != g) physics.IgnoreCollision(*g, *c);
     }
 
-    ShareMassOut();
-
     engine::Component* rig = rig::Find(sceneObject());
     A = rig;
     if (!rig) {
@@ -84,32 +50,31 @@ void RagdollControl::OnFirstEnabled() {
     if (Animate) Do();
 }
 
-// Each body's share follows the volume of its colliders, each collider counted once; bodies with no
-// volume at all share the mass equally.
-void RagdollControl::ShareMassOut() {
-    std::vector<engine::Rigidbody*> bodies, shared;
-    sceneObject().GetComponentsInChildren(bodies);
-    std::vector<float> volumes;
-    for (engine::Rigidbody* body : bodies) {
-        if (&body->sceneObject() == &sceneObject()) continue;
-        std::vector<engine::Collider*> colliders;
-        body->sceneObject().GetComponentsInChildren(colliders);
-        float volume = 0.0f;
-        for (engine::Collider* c : colliders) volume += ColliderVolume(*c);
-        shared.push_back(body);
-        volumes.push_back(volume);
+void RagdollControl::InstantiateBuilt(const std::vector<RagdollBoneControl*>& bones) {
+    // The holders already carry the colliders: the description's are for reading, not for making.
+    engine::RagdollDescription bodiesAndJoints = _built.description;
+    for (engine::RagdollPart& part : bodiesAndJoints.parts) part.colliders.clear();
+    // Each joint takes its rest orientation from its bone at the middle of the range, in place in the
+    // animated skeleton, at the moment it is made.
+    std::vector<std::pair<RagdollBoneControl*, glm::quat>> moved;
+    for (RagdollBoneControl* bone : bones) {
+        engine::Transform& t = bone->transform();
+        t.SetParent(bone->Parent ? &bone->Parent->transform() : nullptr);
+        t.SetLocalPosition(bone->LocalPosition);
+        moved.emplace_back(bone, t.LocalRotation());
+        t.SetLocalRotation(engine::Transform::EulerToQuat(bone->ChJLocalRotation));
     }
-    const std::vector<float> masses = dolljar::ShareMass(Mass, volumes);
+    engine::RagdollBodySettings settings;
+    settings.layer = _built.bones.empty() ? 0 : _built.bones.front()->Layer();
+    settings.interpolation = RBI;
+    settings.collisionDetection = RBCDM;
+    const engine::RagdollParts made = engine::InstantiateRagdoll(bodiesAndJoints, _built.bones, settings);
+    for (size_t i = 0; i < made.objects.size(); ++i)
+        if (auto* record = made.objects[i]->GetComponent<RagdollBoneControl>())
+            record->Adopt(made.bodies[i], made.joints[i]);
+    for (auto& [bone, rotation] : moved) bone->transform().SetLocalRotation(rotation);
     Mass = 0.0f;
-    for (size_t i = 0; i < shared.size(); ++i) {
-        engine::Rigidbody& body = *shared[i];
-        body.SetMass(masses[i]);
-        Mass += masses[i];
-        body.SetDrag(Drag);
-        body.SetAngularDrag(AngularDrag);
-        body.SetInterpolation(RBI);
-        body.SetCollisionDetectionMode(RBCDM);
-    }
+    for (const engine::RagdollPart& part : _built.description.parts) Mass += part.mass;
 }
 
 void RagdollControl::Do() {

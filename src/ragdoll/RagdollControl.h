@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/physics/Rigidbody.h"
+#include "ragdoll/CharacterRagdoll.h"
 
 namespace engine {
 class Collider;
@@ -30,8 +31,8 @@ public:
     float ChJSpring = 0.0f;  // limit springs of every joint, newton-metres per radian
     float ChJDamper = 0.0f;
 
-    // Volume of the colliders on this object itself (writing back absolute sizes), world units.
-    static float SetMass(engine::SceneObject& object);
+    // The description this character's bodies and joints were made from, once the first run is over.
+    const CharacterRagdoll& Built() const { return _built; }
 
 protected:
     void OnFirstEnabled() override;
@@ -40,7 +41,8 @@ protected:
 
 private:
     void Do();
-    void ShareMassOut();
+    // Bodies and joints of every bone, from one description of the whole character.
+    void InstantiateBuilt(const std::vector<RagdollBoneControl*>& bones);
     void GatherBones(std::vector<RagdollBoneControl*>& out) const;
     // The animation's motion, so bodies that go physical carry on with its velocity.
     void RememberPoses();
@@ -58,6 +60,7 @@ private:
     // Every bone's world pose at the end of the last two animated frames, and the frame time between.
     std::vector<Pose> _previousPoses, _lastPoses;
     float _lastDelta = 0.0f;
+    CharacterRagdoll _built;
 };
 
 }  // namespace dolljar

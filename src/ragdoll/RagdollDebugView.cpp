@@ -24,8 +24,8 @@ constexpr glm::vec4 kBody{1.0f, 1.0f, 1.0f, 0.8f};
 constexpr int kArcSegments = 12;
 
 // Points of `start` turned about `axis` from `fromDegrees` to `toDegrees`, at `pivot`.
-std::vector<glm::vec3> Arc(const glm::vec3& pivot, const glm::vec3& axis, const glm::vec3& start, float fromDegrees,
-                           float toDegrees) {
+std::vector<glm::vec3> Arc(const glm::vec3& pivot, const glm::vec3& axis, const glm::vec3& start,
+                           float fromDegrees, float toDegrees) {
     std::vector<glm::vec3> points;
     points.push_back(pivot);
     for (int i = 0; i <= kArcSegments; ++i) {
@@ -87,7 +87,8 @@ void RagdollDebugView::OnAfterFrame(const engine::FrameTime&) {
         std::vector<engine::CapsuleCollider*> capsules;
         sceneObject().GetComponentsInChildren(capsules);
         for (engine::CapsuleCollider* capsule : capsules)
-            if (capsule->GetComponent<RagdollBoneColliders>() && capsule->Enabled()) draw(CapsuleOutline(*capsule), kBody);
+            if (capsule->GetComponent<RagdollBoneColliders>() && capsule->Enabled())
+                draw(CapsuleOutline(*capsule), kBody);
 
         std::vector<RagdollBoneControl*> bones;
         sceneObject().GetComponentsInChildren(bones);
@@ -96,9 +97,10 @@ void RagdollDebugView::OnAfterFrame(const engine::FrameTime&) {
             const engine::Rigidbody* parent = joint ? joint->ConnectedBody() : nullptr;
             if (!parent) continue;
             // The rest frame: the bone at its joint-making rotation under the body it hangs from.
-            const glm::quat frame = &parent->sceneObject() == bone->Parent.Get()
-                                        ? parent->transform().Rotation() * engine::Transform::EulerToQuat(bone->ChJLocalRotation)
-                                        : bone->transform().Rotation();
+            const glm::quat frame =
+                &parent->sceneObject() == bone->Parent.Get()
+                    ? parent->transform().Rotation() * engine::Transform::EulerToQuat(bone->ChJLocalRotation)
+                    : bone->transform().Rotation();
             const glm::vec3 pivot = bone->transform().Position();
             glm::vec3 x = frame * joint->Axis();
             glm::vec3 y = frame * joint->SwingAxis();
@@ -109,7 +111,8 @@ void RagdollDebugView::OnAfterFrame(const engine::FrameTime&) {
             const float r = arcRadius;
             draw({pivot, pivot + x * r * 1.5f}, kTwistAxis);
             draw({pivot, pivot + y * r * 1.5f}, kSwingAxis);
-            draw(Arc(pivot, x, y * r, joint->LowTwistLimit().limit, joint->HighTwistLimit().limit), kTwistArc);
+            draw(Arc(pivot, x, y * r, joint->LowTwistLimit().limit, joint->HighTwistLimit().limit),
+                 kTwistArc);
             draw(Arc(pivot, y, x * r, -joint->Swing1Limit().limit, joint->Swing1Limit().limit), kSwing1Arc);
             draw(Arc(pivot, z, x * r, -joint->Swing2Limit().limit, joint->Swing2Limit().limit), kSwing2Arc);
         }
