@@ -55,7 +55,7 @@ public:
         root.AddComponent<dolljar::PlayerData>();
         engine::SceneObject& holder = world.CreateObject("LevelHolder", &root.transform());
         auto& game = root.AddComponent<dolljar::GameSingleton>();
-        game.SetLevels(dolljar::LevelBuilder::BuildAll(levels.levels, dolljar::ShippedDollCatalogue()));
+        game.SetLevels(dolljar::LevelBuilder::BuildAll(levels.value, dolljar::ShippedDollCatalogue().value));
         game.SetLevelHolder(holder.transform());
         world.EndCreationBatch();
         world.Tick(kFrame);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dolls/DollView.h"
+#include "engine/core/LoadResult.h"
 
 namespace dolljar {
 
@@ -21,21 +22,19 @@ struct DollSkinDescription {
 };
 
 // The doll catalogue as the data files describe it: doll levels (level 0 smallest) and skins.
-struct [[nodiscard]] DollCatalogue {
+struct DollCatalogue {
     float scaleStep = 0.1f;
     std::vector<DollView> levels;
     std::vector<DollSkinDescription> skins;
-    std::string error;  // first problem, naming the file and the JSON field
-    bool Ok() const { return error.empty(); }
 };
 
 // Reads levels.json and skins.json from `folder` (content/dolls).
-[[nodiscard]] DollCatalogue LoadDollCatalogue(const std::string& folder);
+engine::LoadResult<DollCatalogue> LoadDollCatalogue(const std::string& folder);
 // Parses the two texts; the file names only label messages.
-[[nodiscard]] DollCatalogue ParseDollCatalogue(const std::string& levelsText, const std::string& levelsFile,
-                                               const std::string& skinsText, const std::string& skinsFile);
-// The catalogue shipped in content/dolls, loaded once; a bad file is reported and yields an empty
+engine::LoadResult<DollCatalogue> ParseDollCatalogue(const std::string& levelsText, const std::string& levelsFile,
+                                                     const std::string& skinsText, const std::string& skinsFile);
+// The catalogue shipped in content/dolls, loaded once; a bad file is logged and yields an empty
 // catalogue with the error set.
-const DollCatalogue& ShippedDollCatalogue();
+const engine::LoadResult<DollCatalogue>& ShippedDollCatalogue();
 
 }  // namespace dolljar

@@ -128,7 +128,7 @@ void BuildMain(engine::World& world) {
     root.AddComponent<PlayerData>();
     engine::SceneObject& holder = world.CreateObject("LevelHolder", &root.transform());
     auto& game = root.AddComponent<GameSingleton>();
-    game.SetLevels(LevelBuilder::BuildAll(data.levels, ShippedDollCatalogue()));
+    game.SetLevels(LevelBuilder::BuildAll(data.levels, ShippedDollCatalogue().value));
     game.SetLevelHolder(holder.transform());
     world.EndCreationBatch();
 
@@ -172,18 +172,19 @@ std::string LoadGameData() {
     // A bad translation keeps its good terms and shows keys for the rest; it does not stop the game.
     const auto translations =
         engine::Localization::Instance().LoadFolder(engine::ContentPath("translations"));
-    if (!translations.ok) engine::LogError() << translations.error;
+    if (!translations) engine::LogError() << translations.error;
     LevelSet levels = LoadLevelDescriptions(engine::ContentPath("levels"));
     if (!levels.Ok()) return levels.error;
-    const DollCatalogue& catalogue = ShippedDollCatalogue();
-    if (!catalogue.Ok()) return catalogue.error;
-    for (const LevelDescription& level : levels.levels)
+    const auto& shipped = ShippedDollCatalogue();
+    if (!shipped) return shipped.error;
+    const DollCatalogue& catalogue = shipped.value;
+    for (const LevelDescription& level : levels.value)
         if (std::string error = LevelBuilder::CheckAgainstCatalogue(level, catalogue); !error.empty())
             return error;
     ServiceSettingsResult settings = LoadServiceSettings(engine::ContentPath("settings.json"));
-    if (!settings.ok) return settings.error;
-    data.levels = std::move(levels.levels);
-    data.settings = std::move(settings.settings);
+    if (!settings) return settings.error;
+    data.levels = std::move(levels.value);
+    data.settings = std::move(settings.value);
     Data() = std::move(data);
     return {};
 }

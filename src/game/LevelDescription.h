@@ -4,6 +4,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/LoadResult.h"
+
 namespace dolljar {
 
 // A static bumper in the jar. Reward obstacles sit on layer 8: the first hit of each doll part on one
@@ -30,18 +32,13 @@ struct LevelDescription {
     std::vector<ObstacleDescription> obstacles;
 };
 
-// The outcome of reading the level folder: the levels in play order, or the first error naming the
-// file and the JSON field.
-struct [[nodiscard]] LevelSet {
-    std::vector<LevelDescription> levels;
-    std::string error;
-    bool Ok() const { return error.empty(); }
-};
+// The levels of the level folder in play order, or the first error naming the file and the JSON path.
+using LevelSet = engine::LoadResult<std::vector<LevelDescription>>;
 
 // Reads level_01.json, level_02.json … from `folder` in name order. At least five levels are needed,
 // since the rule past the last level chooses among the templates from the fifth on.
-[[nodiscard]] LevelSet LoadLevelDescriptions(const std::string& folder);
-// Parses one level's text; `file` names it in messages. On error `error` is set and the rest is unset.
-[[nodiscard]] LevelSet ParseLevelDescription(const std::string& text, const std::string& file);
+LevelSet LoadLevelDescriptions(const std::string& folder);
+// Parses one level's text; `file` names it in messages.
+engine::LoadResult<LevelDescription> ParseLevelDescription(const std::string& text, const std::string& file);
 
 }  // namespace dolljar

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/LoadResult.h"
+
 namespace dolljar {
 
 // The local ad network's behaviour; stands in for a real network's fill and latency.
@@ -35,14 +37,10 @@ struct ServiceSettings {
     AdRetrySettings retry;
 };
 
-struct [[nodiscard]] ServiceSettingsResult {
-    bool ok = false;
-    std::string error;  // "<file>: <json path>: <what is wrong>"
-    ServiceSettings settings;
-};
+using ServiceSettingsResult = engine::LoadResult<ServiceSettings>;
 
-// Reads content/settings.json. Absent fields keep their defaults; a present field of the wrong form is an
-// error naming the file and the field.
-[[nodiscard]] ServiceSettingsResult LoadServiceSettings(const std::filesystem::path& file);
+// Reads content/settings.json. Absent fields keep their defaults; a present field of the wrong form, or
+// one the file should not have, is an error naming the file and the JSON path.
+ServiceSettingsResult LoadServiceSettings(const std::filesystem::path& file);
 
 }  // namespace dolljar

@@ -106,8 +106,8 @@ void Stage(engine::World& world, const glm::vec3& cameraAt, const glm::vec3& tar
 }
 
 void BuildSkinPicture(engine::World& world, int skin) {
-    const DollCatalogue& catalogue = ShippedDollCatalogue();
-    if (!catalogue.Ok() || skin >= static_cast<int>(catalogue.skins.size())) return;
+    const DollCatalogue& catalogue = ShippedDollCatalogue().value;
+    if (skin >= static_cast<int>(catalogue.skins.size())) return;
     engine::PhysicsWorld::Of(world).SetGravity(glm::vec3(0.0f));  // the doll holds its pose
     Stage(world, {0.0f, 1.45f, -3.6f}, {0.0f, 0.95f, 0.0f}, 30.0f);
     engine::SceneObject& root = world.CreateObject("SkinPicture");
@@ -126,11 +126,12 @@ void BuildJarSandbox(engine::World& world, const char* name) {
     engine::SceneObject& root = world.CreateObject(name);
     const JarParts jar = BuildJar(root);
     jar.colba->DrawLimitLine();
-    const DollCatalogue& catalogue = ShippedDollCatalogue();
-    if (!catalogue.Ok()) {
-        engine::LogError() << name << ": " << catalogue.error;
+    const auto& shipped = ShippedDollCatalogue();
+    if (!shipped) {
+        engine::LogError() << name << ": " << shipped.error;
         return;
     }
+    const DollCatalogue& catalogue = shipped.value;
     DollBuilder::BuildDollsManager(root, catalogue).Initialize();
     root.AddComponent<Director>();
 }
@@ -141,7 +142,7 @@ void RegisterDollScenes(engine::World& world) {
     world.RegisterScene("MergeChain", BuildMergeChainScene);
     world.RegisterScene("PhysicsPile",
                         [](engine::World& w) { BuildJarSandbox<PileDirector>(w, "PhysicsPile"); });
-    for (int skin = 0; skin < static_cast<int>(ShippedDollCatalogue().skins.size()); ++skin)
+    for (int skin = 0; skin < static_cast<int>(ShippedDollCatalogue().value.skins.size()); ++skin)
         world.RegisterScene("SkinPicture" + std::to_string(skin),
                             [skin](engine::World& w) { BuildSkinPicture(w, skin); });
 }

@@ -24,8 +24,9 @@ std::string Entry(int level, int points, const std::string& color = "[1, 0, 0, 1
 
 TEST(DollCatalogue, ShippedDataHasTenRisingLevelsAndFourSkins) {
     const char* root = std::getenv("DOLLJAR_CONTENT");
-    const DollCatalogue c = dolljar::LoadDollCatalogue(std::string(root ? root : "content") + "/dolls");
-    ASSERT_TRUE(c.Ok()) << c.error;
+    const auto loaded = dolljar::LoadDollCatalogue(std::string(root ? root : "content") + "/dolls");
+    ASSERT_TRUE(loaded.Ok()) << loaded.error;
+    const DollCatalogue& c = loaded.value;
     ASSERT_GE(c.levels.size(), 10u);
     EXPECT_GE(c.skins.size(), 4u);
     for (size_t i = 1; i < c.levels.size(); ++i) EXPECT_GT(c.levels[i].scorePoints, c.levels[i - 1].scorePoints);
@@ -38,10 +39,11 @@ TEST(DollCatalogue, ShippedDataHasTenRisingLevelsAndFourSkins) {
 }
 
 TEST(DollCatalogue, ParsesLevelsInOrderWithTheirFields) {
-    const DollCatalogue c = ParseDollCatalogue(
+    const auto loaded = ParseDollCatalogue(
         Levels(Entry(0, 2, "[0.5, 0.25, 1, 1]") + "," + Entry(1, 5, "[0, 0, 0, 1]", "\"Fat\""), "0.2"),
         "levels.json", kSkins, "skins.json");
-    ASSERT_TRUE(c.Ok()) << c.error;
+    ASSERT_TRUE(loaded.Ok()) << loaded.error;
+    const DollCatalogue& c = loaded.value;
     ASSERT_EQ(c.levels.size(), 2u);
     EXPECT_FLOAT_EQ(c.scaleStep, 0.2f);
     EXPECT_EQ(c.levels[1].scorePoints, 5);
@@ -59,7 +61,7 @@ TEST(DollCatalogue, BadDataNamesFileAndField) {
     };
     const std::string two = Entry(0, 2) + "," + Entry(1, 4);
     const Case cases[] = {
-        {"{not json", kSkins, "levels.json: not valid JSON"},
+        {"{not json", kSkins, "levels.json: byte 3: not valid JSON"},
         {Levels(two, "-1"), kSkins, "levels.json: /scaleStep"},
         {Levels(Entry(0, 2) + "," + Entry(2, 4)), kSkins, "levels.json: /levels/1/level"},
         {Levels(Entry(0, 4) + "," + Entry(1, 4)), kSkins, "levels.json: /levels/1/scorePoints"},
@@ -73,15 +75,15 @@ TEST(DollCatalogue, BadDataNamesFileAndField) {
          "skins.json: /skins/0/hair: must be one of"},
     };
     for (const Case& c : cases) {
-        const DollCatalogue result = ParseDollCatalogue(c.levels, "levels.json", c.skins, "skins.json");
+        const auto result = ParseDollCatalogue(c.levels, "levels.json", c.skins, "skins.json");
         EXPECT_FALSE(result.Ok()) << c.expected;
         EXPECT_NE(result.error.find(c.expected), std::string::npos) << result.error;
-        EXPECT_TRUE(result.levels.empty() && result.skins.empty()) << "a failed load hands out no data";
+        EXPECT_TRUE(result.value.levels.empty() && result.value.skins.empty()) << "a failed load hands out no data";
     }
 }
 
 TEST(DollCatalogue, MissingFolderIsNamed) {
-    const DollCatalogue c = dolljar::LoadDollCatalogue("/nonexistent/dolls");
+    const auto c = dolljar::LoadDollCatalogue("/nonexistent/dolls");
     EXPECT_NE(c.error.find("/nonexistent/dolls/levels.json: cannot be read"), std::string::npos) << c.error;
 }
 

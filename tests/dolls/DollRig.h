@@ -39,7 +39,7 @@ using namespace dolljar;
 inline const DollCatalogue& Catalogue() {
     static const DollCatalogue catalogue = [] {
         const char* root = std::getenv("DOLLJAR_CONTENT");
-        return LoadDollCatalogue(std::string(root ? root : "content") + "/dolls");
+        return LoadDollCatalogue(std::string(root ? root : "content") + "/dolls").value;
     }();
     return catalogue;
 }

@@ -18,13 +18,13 @@ std::string ContentFolder() {
 TEST(LevelDescription, ShippedLevelsLoadWithAGentleStartAndGrenadesLater) {
     LevelSet set = LoadLevelDescriptions(ContentFolder() + "/levels");
     ASSERT_TRUE(set.Ok()) << set.error;
-    ASSERT_GE(set.levels.size(), 12u);
-    EXPECT_EQ(set.levels[0].goal, LevelDescription::Goal::Doll);
-    EXPECT_EQ(set.levels[0].grenadeSpawnFrequence, 0);
-    EXPECT_TRUE(set.levels[0].obstacles.empty());
+    ASSERT_GE(set.value.size(), 12u);
+    EXPECT_EQ(set.value[0].goal, LevelDescription::Goal::Doll);
+    EXPECT_EQ(set.value[0].grenadeSpawnFrequence, 0);
+    EXPECT_TRUE(set.value[0].obstacles.empty());
     bool doll = false, score = false, obstacles = false;
-    for (size_t i = 0; i < set.levels.size(); ++i) {
-        const LevelDescription& level = set.levels[i];
+    for (size_t i = 0; i < set.value.size(); ++i) {
+        const LevelDescription& level = set.value[i];
         doll |= level.goal == LevelDescription::Goal::Doll;
         score |= level.goal == LevelDescription::Goal::Score;
         obstacles |= !level.obstacles.empty();
@@ -34,13 +34,13 @@ TEST(LevelDescription, ShippedLevelsLoadWithAGentleStartAndGrenadesLater) {
 }
 
 TEST(LevelDescription, ParsesEveryField) {
-    LevelSet set = ParseLevelDescription(R"({"goal": "score", "dollsAmount": 7, "aimScore": 55,
+    const auto set = ParseLevelDescription(R"({"goal": "score", "dollsAmount": 7, "aimScore": 55,
         "luckyBoxOfferShowInterval": -1, "grenadeSpawnFrequence": 12,
         "obstacles": [{"shape": "round", "x": -1.5, "y": 4, "width": 0.8, "reward": false},
                       {"shape": "box", "x": 2, "y": 3, "width": 1.2, "height": 0.3, "angle": 30}]})",
                                          "level_x.json");
     ASSERT_TRUE(set.Ok()) << set.error;
-    const LevelDescription& level = set.levels.at(0);
+    const LevelDescription& level = set.value;
     EXPECT_EQ(level.goal, LevelDescription::Goal::Score);
     EXPECT_EQ(level.dollsAmount, 7);
     EXPECT_EQ(level.aimScore, 55);
@@ -87,9 +87,9 @@ TEST(LevelDescription, RefusesBadFilesNamingFileAndField) {
          "/obstacles/0/height"},
     };
     for (const Case& c : cases) {
-        LevelSet set = ParseLevelDescription(c.text, "level_07.json");
+        const auto set = ParseLevelDescription(c.text, "level_07.json");
         EXPECT_FALSE(set.Ok()) << c.text;
-        EXPECT_TRUE(set.levels.empty());
+        EXPECT_TRUE(set.value.file.empty()) << "a refused file hands out no half-read level";
         EXPECT_NE(set.error.find("level_07.json"), std::string::npos) << set.error;
         EXPECT_NE(set.error.find(std::string(c.field) + ":"), std::string::npos)
             << "expected field " << c.field << " in: " << set.error;
@@ -97,7 +97,7 @@ TEST(LevelDescription, RefusesBadFilesNamingFileAndField) {
 }
 
 TEST(LevelDescription, BrokenJsonNamesTheFile) {
-    LevelSet set = ParseLevelDescription("{\"goal\": \"doll\",", "level_02.json");
+    const auto set = ParseLevelDescription("{\"goal\": \"doll\",", "level_02.json");
     EXPECT_FALSE(set.Ok());
     EXPECT_NE(set.error.find("level_02.json"), std::string::npos);
 }
@@ -116,13 +116,13 @@ TEST(LevelDescription, FolderStopsAtTheFirstBadFileAndNeedsFiveLevels) {
     write("notes.txt", "not a level");
     LevelSet five = LoadLevelDescriptions(dir.path().string());
     ASSERT_TRUE(five.Ok()) << five.error;
-    EXPECT_EQ(five.levels.size(), 5u);
-    EXPECT_NE(five.levels[4].file.find("level_05.json"), std::string::npos);  // name order
+    EXPECT_EQ(five.value.size(), 5u);
+    EXPECT_NE(five.value[4].file.find("level_05.json"), std::string::npos);  // name order
 
     write("level_03.json", R"({"goal": "doll", "dollsAmount": -1, "aimDollLevel": 3})");
     LevelSet bad = LoadLevelDescriptions(dir.path().string());
     EXPECT_FALSE(bad.Ok());
-    EXPECT_TRUE(bad.levels.empty());
+    EXPECT_TRUE(bad.value.empty());
     EXPECT_NE(bad.error.find("level_03.json: /dollsAmount"), std::string::npos) << bad.error;
 
     EXPECT_FALSE(LoadLevelDescriptions((dir / "missing").string()).Ok());

@@ -20,13 +20,13 @@ std::filesystem::path ShippedSettings() {
 
 TEST(ServiceSettings, TheShippedFileLoadsAndMatchesTheBuiltInDefaults) {
     const auto result = LoadServiceSettings(ShippedSettings());
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.Ok()) << result.error;
     const dolljar::ServiceSettings defaults;
-    EXPECT_EQ(result.settings.sdkKey, defaults.sdkKey);
-    EXPECT_EQ(result.settings.rewardedAdUnitId, defaults.rewardedAdUnitId);
-    EXPECT_EQ(result.settings.trackerKey, defaults.trackerKey);
-    EXPECT_EQ(result.settings.storePageUrl, defaults.storePageUrl);
-    EXPECT_FLOAT_EQ(result.settings.localNetwork.fillRate, defaults.localNetwork.fillRate);
+    EXPECT_EQ(result.value.sdkKey, defaults.sdkKey);
+    EXPECT_EQ(result.value.rewardedAdUnitId, defaults.rewardedAdUnitId);
+    EXPECT_EQ(result.value.trackerKey, defaults.trackerKey);
+    EXPECT_EQ(result.value.storePageUrl, defaults.storePageUrl);
+    EXPECT_FLOAT_EQ(result.value.localNetwork.fillRate, defaults.localNetwork.fillRate);
 }
 
 TEST(ServiceSettings, AFieldOfTheWrongFormIsNamedWithoutItsValue) {
@@ -37,16 +37,16 @@ TEST(ServiceSettings, AFieldOfTheWrongFormIsNamedWithoutItsValue) {
     };
     const std::string badKey = "not-a-key-" + std::string(70, '#');
     const Case cases[] = {
-        {"/ads/sdkKey", badKey, "$.ads.sdkKey"},
-        {"/ads/sdkKey", "short", "$.ads.sdkKey"},
-        {"/ads/bannerAdUnitId", "00000000000000AB", "$.ads.bannerAdUnitId"},  // upper case
-        {"/ads/rewardedAdUnitId", 12, "$.ads.rewardedAdUnitId"},
-        {"/analytics/trackerKey", "1234567890123456789x", "$.analytics.trackerKey"},
-        {"/ads/localNetwork/fillRate", 1.5, "$.ads.localNetwork.fillRate"},
-        {"/ads/localNetwork/loadDelayMaxSeconds", 0.1, "$.ads.localNetwork.loadDelayMaxSeconds"},  // < min
-        {"/ads/retry/firstDelaySeconds", "soon", "$.ads.retry.firstDelaySeconds"},
-        {"/ads/localNetwork", json::array(), "$.ads.localNetwork"},
-        {"/review/storePageUrl", "file:///etc/passwd", "$.review.storePageUrl"},
+        {"/ads/sdkKey", badKey, "/ads/sdkKey"},
+        {"/ads/sdkKey", "short", "/ads/sdkKey"},
+        {"/ads/bannerAdUnitId", "00000000000000AB", "/ads/bannerAdUnitId"},  // upper case
+        {"/ads/rewardedAdUnitId", 12, "/ads/rewardedAdUnitId"},
+        {"/analytics/trackerKey", "1234567890123456789x", "/analytics/trackerKey"},
+        {"/ads/localNetwork/fillRate", 1.5, "/ads/localNetwork/fillRate"},
+        {"/ads/localNetwork/loadDelayMaxSeconds", 0.1, "/ads/localNetwork/loadDelayMaxSeconds"},  // < min
+        {"/ads/retry/firstDelaySeconds", "soon", "/ads/retry/firstDelaySeconds"},
+        {"/ads/localNetwork", json::array(), "/ads/localNetwork"},
+        {"/review/storePageUrl", "file:///etc/passwd", "/review/storePageUrl"},
     };
     testing_support::TempDir dir;
     json shipped;
@@ -58,7 +58,7 @@ TEST(ServiceSettings, AFieldOfTheWrongFormIsNamedWithoutItsValue) {
         const auto file = dir / "settings.json";
         std::ofstream(file) << spoiled.dump(2);
         const auto result = LoadServiceSettings(file);
-        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.Ok());
         EXPECT_NE(result.error.find(file.string()), std::string::npos) << result.error;
         EXPECT_NE(result.error.find(std::string(c.path) + ":"), std::string::npos) << result.error;
         if (c.value.is_string()) {
@@ -69,18 +69,18 @@ TEST(ServiceSettings, AFieldOfTheWrongFormIsNamedWithoutItsValue) {
 
 TEST(ServiceSettings, MissingOrMalformedFilesAreErrorsAndAbsentFieldsKeepDefaults) {
     testing_support::TempDir dir;
-    EXPECT_FALSE(LoadServiceSettings(dir / "absent.json").ok);
+    EXPECT_FALSE(LoadServiceSettings(dir / "absent.json").Ok());
 
     std::ofstream(dir / "broken.json") << R"({"ads": {"sdkKey": )";
     const auto broken = LoadServiceSettings(dir / "broken.json");
-    EXPECT_FALSE(broken.ok);
+    EXPECT_FALSE(broken.Ok());
     EXPECT_NE(broken.error.find("broken.json"), std::string::npos);
 
     std::ofstream(dir / "partial.json") << R"({"ads": {"localNetwork": {"fillRate": 0.25}}})";
     const auto partial = LoadServiceSettings(dir / "partial.json");
-    ASSERT_TRUE(partial.ok) << partial.error;
-    EXPECT_FLOAT_EQ(partial.settings.localNetwork.fillRate, 0.25f);
-    EXPECT_EQ(partial.settings.sdkKey, dolljar::ServiceSettings{}.sdkKey);
+    ASSERT_TRUE(partial.Ok()) << partial.error;
+    EXPECT_FLOAT_EQ(partial.value.localNetwork.fillRate, 0.25f);
+    EXPECT_EQ(partial.value.sdkKey, dolljar::ServiceSettings{}.sdkKey);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(Soak, AutoplayRunsLongWithoutFaults) {
     dolljar::LevelSet levels = dolljar::LoadLevelDescriptions(engine::ContentPath("levels"));
     ASSERT_TRUE(levels.Ok()) << levels.error;
     GameHarness::Options options;
-    options.levels = levels.levels;
+    options.levels = levels.value;
     options.seed = 3;
     options.beforeGame = [](engine::World& world) {
         engine::SceneObject& services = world.CreateObject("Services");

@@ -67,7 +67,7 @@ public:
         engine::SceneObject& holder = _world.CreateObject("LevelHolder", &root.transform());
         auto& game = root.AddComponent<dolljar::GameSingleton>();
         game.SetLevels(
-            dolljar::LevelBuilder::BuildAll(options.levels, dolljar::ShippedDollCatalogue(), options.build));
+            dolljar::LevelBuilder::BuildAll(options.levels, dolljar::ShippedDollCatalogue().value, options.build));
         game.SetLevelHolder(holder.transform());
         _holder = &holder;
         _world.EndCreationBatch();

@@ -20,10 +20,10 @@ public:
 
     // Reads every <code>.json in `folder`. Bad files are reported (file and JSON path) and their valid
     // terms kept; the result is the first failure.
-    LoadResult LoadFolder(const std::filesystem::path& folder);
-    LoadResult LoadFile(const std::string& language, const std::filesystem::path& file);
+    LoadResult<> LoadFolder(const std::filesystem::path& folder);
+    LoadResult<> LoadFile(const std::string& language, const std::filesystem::path& file);
     // `source` names the text in error messages.
-    LoadResult LoadText(const std::string& language, std::string_view json, const std::string& source);
+    LoadResult<> LoadText(const std::string& language, std::string_view json, const std::string& source);
 
     void SetLanguage(std::string language);
     const std::string& Language() const { return _language; }
