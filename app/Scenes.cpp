@@ -1,7 +1,5 @@
 #include "Scenes.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/core/World.h"
@@ -14,17 +12,15 @@ namespace dolljar {
 
 const char* const kDefaultScene = "Loader";  // the progress bar, then "Main"
 
-void RegisterScenes(engine::World& world) {
-    world.RegisterScene("Demo", BuildDemoScene);  // the jar, lit, with dolls, a label and a button
+std::string RegisterScenes(engine::World& world) {
     // The game's data is read before its scenes exist: a bad level file stops start-up, naming file and field.
-    if (const std::string error = LoadGameData(); !error.empty()) {
-        std::fprintf(stderr, "dolljar: cannot start: %s\n", error.c_str());
-        std::exit(1);
-    }
+    if (std::string error = LoadGameData(); !error.empty()) return error;
+    world.RegisterScene("Demo", BuildDemoScene);  // the jar, lit, with dolls, a label and a button
     RegisterGameScenes(world);  // "Loader" and "Main"
     RegisterDollScenes(world);  // "MergeChain" (dolls merging up the levels), "SkinPicture0"…
     RegisterUiDemoScene(world);                   // interface widgets, with the developer tools
     RegisterAdsSandboxScene(world);               // "Ads": interstitial, rewarded and banner on the local network
+    return {};
 }
 
 }  // namespace dolljar

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         std::cout << engine::LaunchOptions::Usage(program);
         return 0;
     }
-    if (!parsed.ok) {
+    if (!parsed.Ok()) {
         std::cerr << "dolljar: " << parsed.error << "\n";
         return 2;
     }

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/ContentFile.h"
 #include "engine/core/ContentPath.h"
 
 namespace engine {
@@ -17,6 +18,11 @@ AudioClip::LoadResult AudioClip::Load(const std::string& path) {
     const std::string file = ContentPath(path);
     if (file.empty()) {
         result.error = "sound " + path + ": not a path inside the content folder";
+        return result;
+    }
+    // A FIFO or a device would block or never end inside the decoder.
+    if (engine::LoadResult<> readable = CheckRegularFile(file, kMaxMediaFileBytes); !readable) {
+        result.error = "sound " + readable.error;
         return result;
     }
     // Read and check the file ourselves first, so a bad file gets the same message with or without a device.
@@ -42,7 +48,7 @@ AudioClip::LoadResult AudioClip::Load(const std::string& path) {
             return result;
         }
     }
-    result.clip = std::move(clip);
+    result.value = std::move(clip);
     return result;
 }
 

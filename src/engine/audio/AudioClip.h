@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/LoadResult.h"
+
 namespace engine {
 
 // A decoded sound (WAV). Shared: clips are cached by path, so loading the same file twice is cheap.
@@ -11,14 +13,12 @@ public:
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    struct LoadResult {
-        std::shared_ptr<AudioClip> clip;
-        std::string error;  // names the file and what is wrong; empty on success
-        explicit operator bool() const { return clip != nullptr; }
-    };
-    // `path` is content-relative ("sounds/tap.wav") or absolute. Works without an audio device (the
-    // clip then only knows its length), so tests and headless runs load the same files.
-    [[nodiscard]] static LoadResult Load(const std::string& path);
+    // The clip, or what is wrong naming the file.
+    using LoadResult = engine::LoadResult<std::shared_ptr<AudioClip>>;
+    // `path` is content-relative ("sounds/tap.wav") or absolute; only a regular file of at most
+    // kMaxMediaFileBytes is read. Works without an audio device (the clip then only knows its length), so
+    // tests and headless runs load the same files.
+    static LoadResult Load(const std::string& path);
 
     const std::string& Path() const { return _path; }
     float LengthSeconds() const { return _lengthSeconds; }

@@ -71,8 +71,8 @@ std::shared_ptr<AudioClip> AudioSystem::Cached(const std::string& path, std::str
         error = loaded.error;
         return nullptr;
     }
-    S().cache[path] = loaded.clip;
-    return loaded.clip;
+    S().cache[path] = loaded.value;
+    return loaded.value;
 }
 
 void AudioSystem::ClearCache() { S().cache.clear(); }

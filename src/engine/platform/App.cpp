@@ -191,7 +191,8 @@ std::string App::Start() {
     Haptics::OpenDevices();
 
     s.world->SetTargetFrameRate(o.targetFps);
-    if (s.registerScenes) s.registerScenes(*s.world);
+    if (s.registerScenes)
+        if (std::string error = s.registerScenes(*s.world); !error.empty()) return error;
     const std::string first = o.scene.empty() ? s.defaultScene : o.scene;
     if (!s.world->HasScene(first)) return "there is no scene \"" + first + "\"";
     s.world->LoadSceneNow(first);

@@ -13,7 +13,9 @@ class World;
 // Start / RunOneFrame / Shutdown so the browser build can drive frames from its own main loop.
 class App {
 public:
-    using SceneRegistrar = std::function<void(World&)>;
+    // Registers the scenes; a non-empty result (what could not be read, naming file and field) stops
+    // Start, which hands it back to main.
+    using SceneRegistrar = std::function<std::string(World&)>;
 
     App(LaunchOptions options, SceneRegistrar registerScenes, std::string defaultScene);
     ~App();

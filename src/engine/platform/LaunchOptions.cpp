@@ -37,8 +37,9 @@ LaunchOptions& LaunchOptions::Current() {
 LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& args, LaunchOptions& out) {
     ParseResult result;
     LaunchOptions o;
-    auto fail = [&](const std::string& message) {
-        result.error = message;
+    // Reported like a bad data file: where (the command line, the option), then what.
+    auto fail = [&](const std::string& option, const std::string& what) {
+        result.error = "command line: " + option + ": " + what;
         return result;
     };
     for (size_t i = 1; i < args.size(); ++i) {
@@ -69,51 +70,49 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
         long long n = 0;
         if (name == "--help" || name == "-h") {
             result.showHelp = true;
-            result.ok = true;
             return result;
         } else if (name == "--headless") {
-            if (!flag(o.headless)) return fail("--headless takes no value");
+            if (!flag(o.headless)) return fail("--headless", "takes no value");
         } else if (name == "--autoplay") {
-            if (!flag(o.autoplay)) return fail("--autoplay takes no value");
+            if (!flag(o.autoplay)) return fail("--autoplay", "takes no value");
         } else if (name == "--fullscreen") {
-            if (!flag(o.fullscreen)) return fail("--fullscreen takes no value");
+            if (!flag(o.fullscreen)) return fail("--fullscreen", "takes no value");
         } else if (name == "--no-vsync") {
-            if (inlineValue) return fail("--no-vsync takes no value");
+            if (inlineValue) return fail("--no-vsync", "takes no value");
             o.vsync = false;
         } else if (name == "--frames") {
-            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--frames needs a whole number of frames, at least 1 (got \"" + v + "\")");
+            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--frames", "needs a whole number of frames, at least 1 (got \"" + v + "\")");
             o.frames = static_cast<int>(n);
         } else if (name == "--fps") {
-            if (!next(v) || !ParseInt(v, 1, 1000, n)) return fail("--fps needs a frame rate from 1 to 1000 (got \"" + v + "\")");
+            if (!next(v) || !ParseInt(v, 1, 1000, n)) return fail("--fps", "needs a frame rate from 1 to 1000 (got \"" + v + "\")");
             o.targetFps = static_cast<int>(n);
         } else if (name == "--screenshot") {
-            if (!next(v) || v.empty()) return fail("--screenshot needs a file name, e.g. --screenshot out.png");
+            if (!next(v) || v.empty()) return fail("--screenshot", "needs a file name, e.g. --screenshot out.png");
             o.screenshot = v;
         } else if (name == "--screenshot-at") {
-            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--screenshot-at needs a frame number, at least 1 (got \"" + v + "\")");
+            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--screenshot-at", "needs a frame number, at least 1 (got \"" + v + "\")");
             o.screenshotAt = static_cast<int>(n);
         } else if (name == "--seed") {
-            if (!next(v) || !ParseInt(v, 0, INT64_MAX, n)) return fail("--seed needs a non-negative whole number (got \"" + v + "\")");
+            if (!next(v) || !ParseInt(v, 0, INT64_MAX, n)) return fail("--seed", "needs a non-negative whole number (got \"" + v + "\")");
             o.seed = static_cast<uint64_t>(n);
             o.hasSeed = true;
         } else if (name == "--data-dir") {
-            if (!next(v) || v.empty()) return fail("--data-dir needs a folder");
+            if (!next(v) || v.empty()) return fail("--data-dir", "needs a folder");
             o.dataDir = v;
         } else if (name == "--scene") {
-            if (!next(v) || v.empty()) return fail("--scene needs a scene name");
+            if (!next(v) || v.empty()) return fail("--scene", "needs a scene name");
             o.scene = v;
         } else if (name == "--size") {
-            if (!next(v) || !ParseSize(v, o.size)) return fail("--size needs WIDTHxHEIGHT in pixels, 16 to 16384 each (got \"" + v + "\")");
+            if (!next(v) || !ParseSize(v, o.size)) return fail("--size", "needs WIDTHxHEIGHT in pixels, 16 to 16384 each (got \"" + v + "\")");
         } else {
-            return fail("unknown option \"" + a + "\" (see --help)");
+            return fail(a, "unknown option (see --help)");
         }
     }
-    if (o.screenshotAt > 0 && o.screenshot.empty()) return fail("--screenshot-at needs --screenshot FILE.png as well");
+    if (o.screenshotAt > 0 && o.screenshot.empty()) return fail("--screenshot-at", "needs --screenshot FILE.png as well");
     if (o.screenshotAt > 0 && o.frames > 0 && o.screenshotAt > o.frames)
-        return fail("--screenshot-at " + std::to_string(o.screenshotAt) + " is after the last frame (--frames " +
-                    std::to_string(o.frames) + ")");
+        return fail("--screenshot-at", std::to_string(o.screenshotAt) + " is after the last frame (--frames " +
+                                           std::to_string(o.frames) + ")");
     out = o;
-    result.ok = true;
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LoadResult.h"
+
 namespace engine {
 
 // The command line, parsed once at start and readable by game code (the bot reads `autoplay`).
@@ -24,11 +26,10 @@ struct LaunchOptions {
 
     static LaunchOptions& Current();
 
-    struct ParseResult {
-        bool ok = false;
+    // Ok, or "command line: <option>: <what was wrong>" naming the value too.
+    struct ParseResult : LoadResult<> {
         bool showHelp = false;  // --help: print Usage() and exit 0
-        std::string error;      // what was wrong, naming the option and the value
-        int ExitCode() const { return ok ? 0 : (showHelp ? 0 : 2); }
+        int ExitCode() const { return Ok() ? 0 : 2; }
     };
     // argv[0] is skipped. Unknown options and bad values fill `error`.
     [[nodiscard]] static ParseResult Parse(const std::vector<std::string>& args, LaunchOptions& out);

@@ -3,6 +3,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <tiny_gltf.h>
 
+#include "engine/core/ContentFile.h"
 #include "engine/core/ContentPath.h"
 
 namespace engine {
@@ -132,6 +133,11 @@ GltfLoadResult LoadGltf(const std::string& path) {
         result.error = path + ": not a path inside the content folder";
         return result;
     }
+    // A FIFO or a device would block or never end inside the glTF reader.
+    if (LoadResult<> readable = CheckRegularFile(file, kMaxMediaFileBytes); !readable) {
+        result.error = readable.error;
+        return result;
+    }
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string err, warn;
@@ -201,7 +207,7 @@ GltfLoadResult LoadGltf(const std::string& path) {
             skin.bindPoses.push_back(matrices.size() >= 16 * (j + 1) ? glm::make_mat4(&matrices[16 * j]) : glm::mat4(1.0f));
         out->skins.push_back(std::move(skin));
     }
-    result.model = std::move(out);
+    result.value = std::move(out);
     return result;
 }
 

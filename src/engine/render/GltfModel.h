@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LoadResult.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -32,14 +33,12 @@ struct GltfModel {
     std::vector<Skin> skins;
 };
 
-struct GltfLoadResult {
-    std::unique_ptr<GltfModel> model;
-    std::string error;  // names the file and what is wrong in it; empty on success
-    explicit operator bool() const { return model != nullptr; }
-};
+// The model, or what is wrong in the file, naming it.
+using GltfLoadResult = LoadResult<std::unique_ptr<GltfModel>>;
 
-// `path` is content-relative ("models/doll.glb") or absolute. A skin with more than Mesh::kMaxBones
-// joints, a primitive that is not triangles, or a missing attribute is an error naming the mesh.
-[[nodiscard]] GltfLoadResult LoadGltf(const std::string& path);
+// `path` is content-relative ("models/doll.glb") or absolute; only a regular file of at most
+// kMaxMediaFileBytes is read. A skin with more than Mesh::kMaxBones joints, a primitive that is not
+// triangles, or a missing attribute is an error naming the mesh.
+GltfLoadResult LoadGltf(const std::string& path);
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -24,8 +25,8 @@ TEST(AudioClipTest, GameSoundsLoadWithTheirLengths) {
         SCOPED_TRACE(c.path);
         AudioClip::LoadResult loaded = AudioClip::Load(c.path);
         ASSERT_TRUE(loaded) << loaded.error;
-        EXPECT_NEAR(loaded.clip->LengthSeconds(), c.seconds, 0.005f);
-        EXPECT_EQ(loaded.clip->Path(), c.path);
+        EXPECT_NEAR(loaded.value->LengthSeconds(), c.seconds, 0.005f);
+        EXPECT_EQ(loaded.value->Path(), c.path);
     }
 }
 
@@ -33,7 +34,9 @@ TEST(AudioClipTest, BadFilesAreErrorsNamingTheFile) {
     testing_support::TempDir dir;
     std::ofstream(dir / "noise.wav") << "RIFF\x10\0\0\0WAVEnot really";
     std::ofstream(dir / "empty.wav");
-    for (const std::string& path : {(dir / "missing.wav").string(), (dir / "noise.wav").string(), (dir / "empty.wav").string()}) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);  // would block the decoder for ever
+    for (const std::string& path : {(dir / "missing.wav").string(), (dir / "noise.wav").string(),
+                                    (dir / "empty.wav").string(), (dir / "pipe.wav").string()}) {
         SCOPED_TRACE(path);
         AudioClip::LoadResult loaded = AudioClip::Load(path);
         EXPECT_FALSE(loaded);

@@ -75,7 +75,12 @@ protected:
     }
     std::unique_ptr<engine::App> Make(const std::string& firstScene = "Probe") {
         return std::make_unique<engine::App>(
-            options, [](engine::World& w) { w.RegisterScene("Probe", ProbeScene); }, firstScene);
+            options,
+            [](engine::World& w) {
+                w.RegisterScene("Probe", ProbeScene);
+                return std::string();
+            },
+            firstScene);
     }
 };
 
@@ -126,6 +131,16 @@ TEST_F(AppTest, UnknownFirstSceneIsAReadableStartError) {
     std::string error = app->Start();
     EXPECT_NE(error.find("\"Nowhere\""), std::string::npos) << error;
     app->Shutdown();
+}
+
+// A scene set that cannot be registered (bad game data) ends Start with its reason, not the process.
+TEST_F(AppTest, RegistrationErrorIsTheStartError) {
+    engine::App app(
+        options, [](engine::World&) { return std::string("content/levels/level_03.json: /dollsAmount: missing"); },
+        "Probe");
+    EXPECT_EQ(app.Start(), "content/levels/level_03.json: /dollsAmount: missing");
+    EXPECT_FALSE(app.RunOneFrame());
+    app.Shutdown();
 }
 
 TEST_F(AppTest, MissingGlIsAReadableErrorNotACrash) {
@@ -192,7 +207,10 @@ TEST_F(AppTest, SameSeedGivesTheSamePictureAndAnotherSeedAnother) {
         options.seed = seed;
         options.hasSeed = true;
         options.screenshot = (dir / name).string();
-        engine::App app(options, [](engine::World& w) { w.RegisterScene("Burst", BurstScene); }, "Burst");
+        engine::App app(options, [](engine::World& w) {
+            w.RegisterScene("Burst", BurstScene);
+            return std::string();
+        }, "Burst");
         EXPECT_EQ(app.Run(), 0);
         return ReadFile(options.screenshot);
     };

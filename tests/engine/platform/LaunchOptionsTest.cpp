@@ -13,7 +13,7 @@ LaunchOptions::ParseResult Parse(std::vector<std::string> args, LaunchOptions& o
 
 TEST(LaunchOptionsTest, DefaultsAreAPortraitWindowRunningUntilQuit) {
     LaunchOptions o;
-    ASSERT_TRUE(Parse({}, o).ok);
+    ASSERT_TRUE(Parse({}, o).Ok());
     EXPECT_EQ(o.size, glm::ivec2(540, 960));
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.frames, 0);
@@ -27,7 +27,7 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
                     "--data-dir", "/tmp/d", "--scene", "Main", "--size", "720x1280", "--autoplay", "--fps", "30",
                     "--fullscreen", "--no-vsync"},
                    o);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.screenshot, "out.png");
@@ -76,7 +76,7 @@ TEST(LaunchOptionsTest, BadInputIsExitCodeTwoWithAMessageNamingTheOption) {
         LaunchOptions o;
         o.frames = 77;
         auto r = Parse(c.args, o);
-        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.Ok());
         EXPECT_EQ(r.ExitCode(), 2);
         EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
         EXPECT_EQ(o.frames, 77) << "a failed parse leaves the options as they were";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -105,14 +106,14 @@ protected:
 TEST_F(GltfTest, TriangleLoadsWithItsNodeAndBounds) {
     engine::GltfLoadResult loaded = engine::LoadGltf(Write(TriangleFile{}.Build()));
     ASSERT_TRUE(loaded) << loaded.error;
-    ASSERT_EQ(loaded.model->meshes.size(), 1u);
-    const engine::Mesh& mesh = *loaded.model->meshes[0];
+    ASSERT_EQ(loaded.value->meshes.size(), 1u);
+    const engine::Mesh& mesh = *loaded.value->meshes[0];
     EXPECT_EQ(mesh.TriangleCount(), 1u);
     EXPECT_EQ(mesh.BoundsMax(), glm::vec3(1, 2, 0));
     EXPECT_FALSE(mesh.IsSkinned());
-    ASSERT_EQ(loaded.model->nodes.size(), 1u);
-    EXPECT_EQ(loaded.model->nodes[0].translation, glm::vec3(1, 2, 3));
-    EXPECT_EQ(loaded.model->nodes[0].mesh, 0);
+    ASSERT_EQ(loaded.value->nodes.size(), 1u);
+    EXPECT_EQ(loaded.value->nodes[0].translation, glm::vec3(1, 2, 3));
+    EXPECT_EQ(loaded.value->nodes[0].mesh, 0);
 }
 
 TEST_F(GltfTest, SkinnedTriangleKeepsWeightsJointsAndBindPoses) {
@@ -120,16 +121,16 @@ TEST_F(GltfTest, SkinnedTriangleKeepsWeightsJointsAndBindPoses) {
     file.joints = 2;
     engine::GltfLoadResult loaded = engine::LoadGltf(Write(file.Build()));
     ASSERT_TRUE(loaded) << loaded.error;
-    const engine::Mesh& mesh = *loaded.model->meshes[0];
+    const engine::Mesh& mesh = *loaded.value->meshes[0];
     ASSERT_TRUE(mesh.IsSkinned());
     EXPECT_EQ(mesh.boneIndices[0], glm::uvec4(1, 0, 0, 0));
     EXPECT_EQ(mesh.boneWeights[0], glm::vec4(1, 0, 0, 0));
-    ASSERT_EQ(loaded.model->skins.size(), 1u);
-    const auto& skin = loaded.model->skins[0];
+    ASSERT_EQ(loaded.value->skins.size(), 1u);
+    const auto& skin = loaded.value->skins[0];
     EXPECT_EQ(skin.joints, (std::vector<int>{1, 2}));
     ASSERT_EQ(skin.bindPoses.size(), 2u);
     EXPECT_EQ(skin.bindPoses[0][3], glm::vec4(-5, 0, 0, 1));
-    EXPECT_EQ(loaded.model->nodes[1].parent, 0);
+    EXPECT_EQ(loaded.value->nodes[1].parent, 0);
 }
 
 TEST_F(GltfTest, BadFilesAreErrorsNamingFileAndPlace) {
@@ -166,6 +167,11 @@ TEST_F(GltfTest, MissingOrUnreadableFileIsAnError) {
 
     loaded = engine::LoadGltf("../outside.gltf");
     EXPECT_FALSE(loaded);
+
+    // A FIFO with no writer would block the reader for ever.
+    ASSERT_EQ(::mkfifo((dir / "pipe.glb").c_str(), 0600), 0);
+    loaded = engine::LoadGltf((dir / "pipe.glb").string());
+    EXPECT_NE(loaded.error.find("pipe.glb: not a regular file"), std::string::npos) << loaded.error;
 }
 
 }  // namespace
