@@ -27,7 +27,7 @@ std::string FPSDisplay::Label(int32_t frames, float seconds) {
 }
 
 void FPSDisplay::OnFrame(const engine::FrameTime& frame) {
-    time += frame.unscaledDelta;
+    time += frame.realDelta;
     ++frameCount;
     if (time < pollingTime) return;
     if (engine::ui::Text* label = fpsText.Get())

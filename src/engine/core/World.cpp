@@ -354,7 +354,12 @@ void World::RunFixedStep() {
 
 void World::Tick(float unscaledDelta) {
     _inFrame = true;
-    const float delta = std::clamp(unscaledDelta, 0.0f, maxFrameDelta);
+    // Every clock moves alike, and no further than the physics can follow in one frame: on a slow
+    // frame the game's timers (a limit grace, a spawn delay) would otherwise run ahead of the bodies.
+    float delta = std::clamp(unscaledDelta, 0.0f, maxFrameDelta);
+    const float physicsReach = static_cast<float>(maxStepsPerFrame) * kFixedStep;
+    if (delta * _timeScale > physicsReach) delta = physicsReach / _timeScale;
+    _time.realDelta = std::max(unscaledDelta, 0.0f);
     _time.unscaledDelta = delta;
     _time.delta = delta * _timeScale;
     _time.unscaledTime += delta;

@@ -75,6 +75,8 @@ public:
     static constexpr float kFixedStep = 0.02f;  // seconds per physics step
     int maxStepsPerFrame = 5;                   // catch-up bound, so a slow frame cannot spiral
     float maxFrameDelta = 0.25f;                // seconds; longer frames (a debugger stop) are clipped
+    // A frame is also clipped to what physics can follow (maxStepsPerFrame steps of scaled time), and
+    // every clock alike: game time never runs ahead of the bodies on a slow machine, it slows with them.
     float TimeScale() const { return _timeScale; }
     void SetTimeScale(float scale) { _timeScale = scale < 0.0f ? 0.0f : scale; }
     int TargetFrameRate() const { return _targetFrameRate; }

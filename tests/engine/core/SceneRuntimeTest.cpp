@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -176,6 +179,47 @@ TEST(Sequence, BackToBackWaitsCarryTheirRemainderInsteadOfDrifting) {
         EXPECT_LT(s.wakes[i], ideal + kFrame) << "wake " << i << " drifted";
     }
     EXPECT_EQ(s.finished, 1);
+}
+
+// Timers of every clock end after the same physics time at any frame rate: a frame longer than the
+// physics can follow is clipped for every clock alike, so the game's rules never outrun its bodies.
+TEST(FrameClock, EveryClockKeepsPaceWithPhysicsAtAnyFrameRate) {
+    class Timers : public Component {
+    public:
+        int steps = 0;                                                    // physics steps so far
+        int waited = -1, called = -1, unscaledWaited = -1, tweened = -1;  // steps when each ended
+
+    protected:
+        void OnPhysicsStep(const FrameTime&) override { ++steps; }
+        void OnFirstEnabled() override {
+            StartSequence(Wait(engine::WaitSeconds{2.0f}, waited));
+            StartSequence(Wait(engine::WaitSeconds{1.0f, engine::Clock::Unscaled}, unscaledWaited));
+            InvokeAfter(3.0f, [this] { called = steps; });
+            engine::Tween::Scale(transform(), glm::vec3(2.0f), 4.0f).OnComplete([this] { tweened = steps; });
+        }
+
+    private:
+        engine::Sequence Wait(engine::WaitSeconds wait, int& at) {
+            co_await wait;
+            at = steps;
+        }
+    };
+    for (float fps : {2.0f, 5.0f, 10.0f, 30.0f, 60.0f}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        World world;
+        Timers& timers = world.CreateObject("timers").AddComponent<Timers>();
+        for (int frame = 0; frame < static_cast<int>(fps * 30.0f); ++frame) world.Tick(1.0f / fps);
+        // Timers start at the end of the first frame and end on the first frame at or past their time:
+        // up to two frames' steps off.
+        const int slack =
+            2 * static_cast<int>(std::ceil(std::min(1.0f / fps, 0.1f) / World::kFixedStep - 1e-3f));
+        EXPECT_NEAR(timers.waited, 100, slack);
+        EXPECT_NEAR(timers.unscaledWaited, 50, slack);
+        EXPECT_NEAR(timers.called, 150, slack);
+        EXPECT_NEAR(timers.tweened, 200, slack);
+        EXPECT_NEAR(world.Time().time, timers.steps * World::kFixedStep, World::kFixedStep);
+        EXPECT_NEAR(world.Time().unscaledTime, world.Time().time, 1e-3);
+    }
 }
 
 TEST(Sequence, DiesWithItsOwnerAndResumesAtFrameEvents) {
