@@ -1,14 +1,22 @@
 #include "dolls/DollPart.h"
 
+#include <algorithm>
+
 #include "dolls/Doll.h"
 #include "dolls/PartMesh.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "playfield/PlayField.h"
 
 namespace dolljar {
+namespace {
+// Longest quiet time between two reports from inside the zone that still counts as one stay: a
+// frame without physics steps at 60 frames per second, with room to spare.
+constexpr double kZoneReportGap = 0.05;
+}  // namespace
 
 void DollPart::Initialize(Doll& doll) {
     _doll = &doll;
@@ -63,6 +71,10 @@ void DollPart::OnTriggerStays(const engine::Contact& contact) {
         contact.otherCollider ? &contact.otherCollider->sceneObject() : contact.other;
     if (!trigger || !trigger->CompareTag(layers::kLimitTag)) return;
     if (_doll && _doll->IsHeld()) return;  // neither starts nor ends a grace while aimed
+    const double now = world().Time().time;
+    // Reports come every physics step while inside; a gap longer than a frame means it left meanwhile.
+    if (now - _lastInZone > kZoneReportGap) _inZoneSince = now;
+    _lastInZone = now;
     if (_firstLimitTouch) {
         StartSequence(CheckDelay());
         return;
@@ -73,18 +85,31 @@ void DollPart::OnTriggerStays(const engine::Contact& contact) {
 }
 
 engine::Sequence DollPart::CheckDelay() {
-    // Counted while the grace runs; the count also drops when the part dies mid-grace, because the
+    // Listed while the grace runs; it also leaves the list when the part dies mid-grace, because the
     // sequence's frame (and this guard in it) is destroyed with its owner.
     struct GraceGuard {
-        GraceGuard() { ++_limitGraceCount; }
-        ~GraceGuard() { --_limitGraceCount; }
+        DollPart* part;
+        explicit GraceGuard(DollPart* p) : part(p) { _partsInGrace.push_back(p); }
+        ~GraceGuard() { std::erase(_partsInGrace, part); }
     };
     _firstLimitTouch = false;
+    _graceStartedAt = world().Time().time;
     {
-        GraceGuard guard;
+        GraceGuard guard(this);
         co_await _timeToNextCheck;
     }
     _canCheckSecondTime = true;
+}
+
+float DollPart::LimitWarning(double now) {
+    float warning = 0.0f;
+    for (const DollPart* part : _partsInGrace) {
+        if (now - part->_lastInZone > kZoneReportGap) continue;  // out of the zone again
+        if (now - part->_inZoneSince < kFallThroughSeconds) continue;
+        const double used = (now - part->_graceStartedAt) / std::max(0.01f, part->_timeToNextCheck.seconds);
+        warning = std::max(warning, static_cast<float>(std::clamp(used, 0.0, 1.0)));
+    }
+    return warning;
 }
 
 }  // namespace dolljar

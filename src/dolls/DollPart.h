@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "dolls/PartType.h"
 #include "engine/core/Component.h"
@@ -41,8 +42,15 @@ public:
     // Limit rule state, for the jar's warning: the grace time runs, or has run out.
     bool LimitGraceRunning() const { return !_firstLimitTouch && !_canCheckSecondTime; }
     bool LimitArmed() const { return _canCheckSecondTime; }
-    // Parts of every doll whose limit grace is running now; the jar's line pulses while this is above 0.
-    static int LimitGraceCount() { return _limitGraceCount; }
+    // Parts of every doll whose limit grace is running now.
+    static int LimitGraceCount() { return static_cast<int>(_partsInGrace.size()); }
+    // The jar's warning, 0 … 1: 0 unless a part in its grace has stayed in the zone longer than a
+    // falling doll takes to pass through it; then how much of that part's grace has run out (the most
+    // of any such part). `now` is scaled game time.
+    static float LimitWarning(double now);
+    // A falling doll's part passes the zone in at most about 0.47 s (measured: empty jar and a pile of
+    // twelve, doll levels 1–3); staying longer than this means the pile has reached the line.
+    static constexpr double kFallThroughSeconds = 0.75;
 
 protected:
     void OnContactBegan(const engine::Contact& contact) override;
@@ -59,7 +67,12 @@ private:
     bool _gotReward = false;
     bool _isMerged = false;
     const engine::WaitSeconds _timeToNextCheck{2.0f};  // grace of the limit rule, seconds
-    static inline int _limitGraceCount = 0;  // main thread only
+    // Game time of the grace's start, of the latest report from inside the zone, and of the start of
+    // the present stay in it.
+    double _graceStartedAt = 0.0;
+    double _lastInZone = -1.0;
+    double _inZoneSince = 0.0;
+    static inline std::vector<DollPart*> _partsInGrace;  // main thread only
 };
 
 }  // namespace dolljar

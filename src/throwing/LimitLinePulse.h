@@ -10,8 +10,9 @@ class LineRenderer;
 
 namespace dolljar {
 
-// Pulses the jar's limit line red while any doll part's limit grace is running: the warning before
-// the level is lost. It only shows; it changes no rule.
+// Pulses the jar's limit line red while a dropped doll's part lingers in the limit zone (longer than a
+// falling doll takes to pass it), harder as that part's grace runs out: the warning before the level is
+// lost. It only shows; it changes no rule.
 class LimitLinePulse : public engine::Component {
 public:
     float pulseHz = 2.5f;  // pulses per second, 0.5–6
@@ -19,6 +20,7 @@ public:
     glm::vec4 warningColor{0.95f, 0.15f, 0.15f, 1.0f};
 
     bool Warning() const { return _warning; }
+    float Strength() const { return _strength; }  // 0 … 1, how much of the grace has run out
 
 protected:
     void OnCreated() override;
@@ -27,6 +29,7 @@ protected:
 private:
     engine::Handle<engine::LineRenderer> _line;
     float _phase = 0.0f;  // 0..1 within one pulse
+    float _strength = 0.0f;
     bool _warning = false;
 };
 

@@ -16,6 +16,7 @@
 #include "support/GameHarness.h"
 #include "throwing/Colba.h"
 #include "throwing/DragRigidbody.h"
+#include "throwing/LimitLinePulse.h"
 #include "throwing/Spawner.h"
 
 namespace {
@@ -114,7 +115,16 @@ TEST_P(AtFrameRate, AimingStillThenSweepingThenDroppingNeverLoses) {
     EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Play) << "lost while aiming";
     EXPECT_EQ(dolljar::DollPart::LimitGraceCount(), 0) << "the line warned about a held doll";
     finger.Release();
-    h.Seconds(8.0f);
+    // The dropped doll falls through the limit zone (its grace runs) without the line ever warning.
+    auto* pulse = h.Manager().GetColba()->GetLimitLine()->GetComponent<dolljar::LimitLinePulse>();
+    bool graceRan = false, warned = false;
+    for (float t = 0.0f; t < 8.0f; t += h.FrameSeconds()) {
+        h.Frames(1);
+        graceRan |= dolljar::DollPart::LimitGraceCount() > 0;
+        warned |= pulse->Warning();
+    }
+    EXPECT_TRUE(graceRan);
+    EXPECT_FALSE(warned) << "a doll falling through the zone is no danger";
 
     EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Play) << "lost after the drop";
     EXPECT_EQ(h.CurrentLevel().CurrrentDolls, 9) << "one throw was spent";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dolls/DollRig.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/LineRenderer.h"
@@ -32,20 +34,47 @@ TEST(Colba, OverlappingSuspensionsEndWithTheFirst) {
     EXPECT_TRUE(zone->Enabled());
 }
 
-TEST(Colba, TheLineWarnsWhileAGraceRuns) {
-    Rig rig({.gravity = false});
-    rig.level->SetLevelState(LevelState::Play);
-    auto* pulse = rig.colba->GetLimitLine()->GetComponent<LimitLinePulse>();
-    Doll& doll = rig.DroppedDoll(1, {0, 4, 0});
-    engine::Contact c;
-    c.other = &rig.colba->GetLimitLine()->sceneObject();
-    c.otherCollider = c.other->GetComponent<engine::BoxCollider>();
-    engine::ContactDispatch::Deliver(PartOf(doll, PartType::Head), engine::ContactDispatch::Kind::TriggerStays, c);
-    rig.Seconds(0.5f);
-    EXPECT_TRUE(pulse->Warning());
-    EXPECT_GT(rig.colba->GetLimitLine()->color.r, rig.colba->GetLimitLine()->color.g);
-    rig.Seconds(2.0f);
-    EXPECT_FALSE(pulse->Warning()) << "the warning is the grace; it ends when the grace does";
+// The line warns only about a part that stays in the zone longer than a falling doll takes to pass it,
+// harder as the grace runs out; a doll falling through leaves it white though its grace runs.
+TEST(Colba, TheLineWarnsOnlyAboutAPartThatStaysInTheZone) {
+    struct Case {
+        const char* name;
+        std::function<bool(float)> inZone;  // seconds since the first touch → reported inside
+        float firstWarning;                 // seconds, or < 0 for never
+    };
+    const Case cases[] = {
+        {"falls through", [](float t) { return t < 0.45f; }, -1.0f},
+        {"rests in the zone", [](float) { return true; }, 0.75f},
+        {"falls through, then lands back in it", [](float t) { return t < 0.4f || t >= 0.9f; }, 1.65f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig({.gravity = false});
+        rig.level->SetLevelState(LevelState::Play);
+        auto* pulse = rig.colba->GetLimitLine()->GetComponent<LimitLinePulse>();
+        Doll& doll = rig.DroppedDoll(1, {0, 4, 0});
+        engine::Contact contact;
+        contact.other = &rig.colba->GetLimitLine()->sceneObject();
+        contact.otherCollider = contact.other->GetComponent<engine::BoxCollider>();
+        float firstWarning = -1.0f, strength = 0.0f;
+        for (float t = 0.0f; t < 1.97f; t += engine::World::kFixedStep) {  // one report a step
+            if (c.inZone(t))
+                engine::ContactDispatch::Deliver(PartOf(doll, PartType::Head),
+                                                 engine::ContactDispatch::Kind::TriggerStays, contact);
+            rig.Frame();
+            EXPECT_GE(pulse->Strength(), strength) << "the warning only grows while the part stays, t " << t;
+            strength = pulse->Strength();
+            if (pulse->Warning() && firstWarning < 0.0f) firstWarning = t;
+        }
+        if (c.firstWarning < 0.0f) {
+            EXPECT_LT(firstWarning, 0.0f) << "warned at " << firstWarning << " s";
+            continue;
+        }
+        EXPECT_NEAR(firstWarning, c.firstWarning, 0.05f);
+        EXPECT_GT(strength, 0.9f) << "strongest just before the grace runs out";
+        EXPECT_GT(rig.colba->GetLimitLine()->width, 0.07f);
+        EXPECT_EQ(rig.level->GetLevelState(), LevelState::Play);
+    }
 }
 
 // Everything that matters on screen lies inside the camera's view on a phone-shaped screen.
