@@ -3,7 +3,8 @@
 #
 # A file may include headers of its own folder and of folders ranked below it. Folders of the same rank
 # (input, audio, physics) stand beside each other and may not include each other either.
-# Ranks, lowest first; the game's own folders stand on the whole engine.
+# Ranks, lowest first; the game's own folders stand on the whole engine. Obstacles stand on the jar:
+# the grenade suspends its limit zone.
 set(layers
   "engine/core=0"
   "engine/input=1" "engine/audio=1" "engine/physics=1"
@@ -13,8 +14,8 @@ set(layers
   "services=10" "ragdoll=10"
   "playfield=11"
   "dolls=12"
-  "throwing=13" "obstacles=13"
-  "ui=14"
+  "throwing=13"
+  "obstacles=14" "ui=14"
   "game=15"
   "tools=16"
   "app=17")

@@ -82,6 +82,9 @@ void Doll::Merge(Doll& doll) {
 void Doll::Death(bool breakdown) {
     if (_isDead) return;
     _isDead = true;
+    // It lingers until the end of the frame: a same-level contact meanwhile must not merge with it.
+    SetAbilityToMerge(false);
+    _brokenApart = breakdown;
     if (breakdown) Breakdown();
     world().Destroy(sceneObject());
 }
@@ -137,7 +140,8 @@ void Doll::OnSpawnEffect() {
     if (_whiteImpact.IsSet()) _whiteImpact.Clone(world(), parent, at, none);
     if (_colorParticle.IsSet()) {
         engine::SceneObject& burst = _colorParticle.Clone(world(), parent, at, none);
-        if (auto* particles = burst.GetComponent<engine::ParticleBurst>()) particles->SetStartColor(GetColor());
+        if (auto* particles = burst.GetComponent<engine::ParticleBurst>())
+            particles->SetStartColor(GetColor());
     }
     if (VibrationManager* haptics = VibrationManager::vibrationManagerCLs.Get()) haptics->LightButton();
 }

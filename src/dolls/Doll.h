@@ -64,6 +64,8 @@ public:
     const DollSkinView& GetSkinView() const { return _skinView; }
     const std::vector<DollPart*>& GetParts() const { return _dollPart; }
     bool IsDead() const { return _isDead; }
+    // Its death broke it into loose parts (it stays in the scene until the end of that frame).
+    bool IsBrokenApart() const { return _isDead && _brokenApart; }
     bool IsRewardForHitOpen() const { return _rewardForHit; }
     PlayField* Field() const { return _field.Get(); }
 
@@ -80,9 +82,9 @@ private:
     engine::Sequence RewardForHitTimeIE();
 
     // Tuning, set by the template.
-    engine::Handle<engine::SceneObject> _mesh;  // carries the skinned mesh renderer
-    engine::Handle<engine::SceneObject> _hips;  // root bone: pivot of scaling and shrinking
-    engine::Handle<engine::Rigidbody> _baseRigidbody;  // held by the drag controller
+    engine::Handle<engine::SceneObject> _mesh;                 // carries the skinned mesh renderer
+    engine::Handle<engine::SceneObject> _hips;                 // root bone: pivot of scaling and shrinking
+    engine::Handle<engine::Rigidbody> _baseRigidbody;          // held by the drag controller
     std::shared_ptr<engine::PhysicsMaterial> _physicMaterial;  // given to every part's collider
     DollSkinView _skinView;
     engine::Template _floatingNumberPrefab;
@@ -98,6 +100,7 @@ private:
     DollView _dollView;
     engine::Handle<PlayField> _field;
     bool _isDead = false;
+    bool _brokenApart = false;
     bool _isMerged = false;
     bool _rewardForHit = false;
     const engine::WaitSeconds _rewardForHitDelay{3.0f};  // reward-for-hit window after the drop, seconds

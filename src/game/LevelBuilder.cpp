@@ -13,9 +13,9 @@
 #include "game/GameManager.h"
 #include "game/ScoreLevel.h"
 #include "game/TapToPlay.h"
-#include "game/internal/Obstacles.h"
 #include "game/internal/UiKit.h"
 #include "game/internal/Widgets.h"
+#include "obstacles/ObstacleBuilder.h"
 #include "throwing/Colba.h"
 #include "throwing/JarBuilder.h"
 #include "throwing/Spawner.h"
@@ -202,7 +202,8 @@ engine::Template LevelBuilder::Build(const LevelDescription& d, const DollCatalo
             const JarParts jar = BuildJar(root);
             gm._colba = jar.colba;
             gm._dollsManager = &DollBuilder::BuildDollsManager(root, catalogue);
-            gm._spawner = &BuildSpawner(root, jar, d.grenadeSpawnFrequence);
+            gm._spawner = &BuildSpawner(root, jar, d.grenadeSpawnFrequence,
+                                        GrenadeTemplate(jar.colba, &gm.transform()));
             BuildObstacles(root, d.obstacles);
         }
         if (options.screens) BuildScreens(root, gm, *level, d);

@@ -9,24 +9,10 @@ namespace dolljar {
 namespace {
 
 constexpr int kMaxThrows = 60;
-constexpr int kMaxDollGoal = 20;       // the catalogue has fewer levels; cross-checked when built
-constexpr float kJarHalfWidth = 4.5f;  // obstacles must lie inside the jar (9 units wide), units
-constexpr float kJarHeight = 10.5f;    // and below its limit line
+constexpr int kMaxDollGoal = 20;  // the catalogue has fewer levels; cross-checked when built
 constexpr size_t kMinLevels = 5;
 constexpr size_t kMaxLevels = 500;    // level files in the folder
 constexpr size_t kMaxObstacles = 64;  // per level: the jar has room for far fewer
-
-void ReadBumper(const engine::JsonValue& item, ObstacleDescription& out) {
-    if (!item.Object({"shape", "x", "y", "width", "height", "angle", "reward"})) return;
-    using Shape = ObstacleDescription::Shape;
-    out.shape = item["shape"].OneOf<Shape>({{"box", Shape::Box}, {"round", Shape::Round}}, Shape::Box);
-    out.position.x = item["x"].Float(-kJarHalfWidth, kJarHalfWidth);
-    out.position.y = item["y"].Float(0.0f, kJarHeight);
-    out.size.x = item["width"].Float(0.1f, 2.0f * kJarHalfWidth);
-    out.size.y = out.shape == Shape::Round ? out.size.x : item["height"].Float(0.1f, 2.0f);
-    out.angle = item["angle"].FloatOr(0.0f, -180.0f, 180.0f);
-    out.reward = item["reward"].BoolOr(true);
-}
 
 }  // namespace
 
@@ -52,7 +38,7 @@ engine::LoadResult<LevelDescription> ParseLevelDescription(const std::string& te
         const size_t count = obstacles.Present() ? obstacles.Array(0, kMaxObstacles) : 0;
         for (size_t i = 0; i < count && reader.Ok(); ++i) {
             ObstacleDescription o;
-            ReadBumper(obstacles[i], o);
+            ReadObstacle(obstacles[i], o);
             level.obstacles.push_back(o);
         }
     }

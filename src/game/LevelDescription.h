@@ -2,22 +2,10 @@
 #include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
-
 #include "engine/core/LoadResult.h"
+#include "obstacles/ObstacleDescription.h"
 
 namespace dolljar {
-
-// A static bumper in the jar. Reward obstacles sit on layer 8: the first hit of each doll part on one
-// inside the reward window scores.
-struct ObstacleDescription {
-    enum class Shape { Box, Round };
-    Shape shape = Shape::Box;
-    glm::vec2 position{0.0f};  // jar space, units: x from the jar's centre, y above its floor
-    glm::vec2 size{1.0f};      // box: width and height; round: diameter in x (units)
-    float angle = 0.0f;        // degrees about +z, counter-clockwise
-    bool reward = true;        // on the reward layer
-};
 
 // One level as the data files describe it; validated once, cloned as often as the player plays it.
 struct LevelDescription {

@@ -38,7 +38,7 @@ TEST(LevelDescription, ParsesEveryField) {
         "luckyBoxOfferShowInterval": -1, "grenadeSpawnFrequence": 12,
         "obstacles": [{"shape": "round", "x": -1.5, "y": 4, "width": 0.8, "reward": false},
                       {"shape": "box", "x": 2, "y": 3, "width": 1.2, "height": 0.3, "angle": 30}]})",
-                                         "level_x.json");
+                                           "level_x.json");
     ASSERT_TRUE(set.Ok()) << set.error;
     const LevelDescription& level = set.value;
     EXPECT_EQ(level.goal, LevelDescription::Goal::Score);
@@ -52,6 +52,59 @@ TEST(LevelDescription, ParsesEveryField) {
     EXPECT_FALSE(level.obstacles[0].reward);
     EXPECT_FLOAT_EQ(level.obstacles[1].angle, 30.0f);
     EXPECT_TRUE(level.obstacles[1].reward);
+}
+
+TEST(LevelDescription, ReadsEachObstacleKindWithItsOwnFields) {
+    using Kind = ObstacleDescription::Kind;
+    engine::LoadResult<LevelDescription> set =
+        ParseLevelDescription(R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3, "obstacles": [
+        {"kind": "mill", "x": 0, "y": 5, "width": 3, "arms": 3, "speed": -40},
+        {"kind": "saw", "x": 3, "y": 4, "width": 1.2},
+        {"kind": "platform", "x": 0, "y": 3, "width": 2.5, "height": 0.4, "reward": true},
+        {"kind": "petal", "x": -4, "y": 3, "width": 1.8, "angle": -25, "hitAngle": -30, "hitCooldown": 0.2},
+        {"kind": "pikes", "x": 4.2, "y": 5, "width": 2, "angle": 90},
+        {"kind": "fan", "x": -3, "y": 0.2, "width": 1.6, "windForce": 90, "reach": 4},
+        {"kind": "spring", "x": 3, "y": 0.1, "width": 1.5, "constant": true, "fireStrenght": 1.8}]})",
+                              "level_x.json");
+    ASSERT_TRUE(set.Ok()) << set.error;
+    const auto& o = set.value.obstacles;
+    ASSERT_EQ(o.size(), 7u);
+    EXPECT_EQ(o[0].kind, Kind::Mill);
+    EXPECT_EQ(o[0].arms, 3);
+    EXPECT_FLOAT_EQ(o[0].speed, -40.0f);
+    EXPECT_FALSE(o[0].reward) << "only bumpers pay unless the file says so";
+    EXPECT_EQ(o[1].kind, Kind::Saw);
+    EXPECT_FLOAT_EQ(o[1].speed, 240.0f) << "a saw spins by default";
+    EXPECT_TRUE(o[2].reward);
+    EXPECT_FLOAT_EQ(o[3].hitAngle, -30.0f);
+    EXPECT_FLOAT_EQ(o[3].hitCooldown, 0.2f);
+    EXPECT_FLOAT_EQ(o[3].hitSpeed, 0.15f);
+    EXPECT_FLOAT_EQ(o[4].angle, 90.0f);
+    EXPECT_FLOAT_EQ(o[5].windForce, 90.0f);
+    EXPECT_FLOAT_EQ(o[5].reach, 4.0f);
+    EXPECT_TRUE(o[6].constant);
+    EXPECT_FLOAT_EQ(o[6].fireStrenght, 1.8f);
+    EXPECT_FLOAT_EQ(o[6].fireDelay, 0.1f);
+}
+
+// The shipped levels bring in one obstacle kind at a time, in the order a player learns them.
+TEST(LevelDescription, ShippedLevelsTeachObstaclesOneAtATime) {
+    using Kind = ObstacleDescription::Kind;
+    LevelSet set = LoadLevelDescriptions(ContentFolder() + "/levels");
+    ASSERT_TRUE(set.Ok()) << set.error;
+    const Kind order[] = {Kind::Bumper, Kind::Mill,  Kind::Spring, Kind::Saw,
+                          Kind::Fan,    Kind::Petal, Kind::Pikes};
+    int previous = -1;
+    for (Kind kind : order) {
+        int first = -1;
+        for (size_t i = 0; i < set.value.size() && first < 0; ++i)
+            for (const ObstacleDescription& o : set.value[i].obstacles)
+                if (o.kind == kind) first = static_cast<int>(i);
+        ASSERT_GE(first, 0) << "kind " << static_cast<int>(kind) << " is in no level";
+        EXPECT_GT(first, previous) << "kind " << static_cast<int>(kind)
+                                   << " comes in before the one taught before it";
+        previous = first;
+    }
 }
 
 // Each bad file must be refused with a message that names the file and the JSON path of the field.
@@ -85,6 +138,24 @@ TEST(LevelDescription, RefusesBadFilesNamingFileAndField) {
         {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
              "obstacles": [{"shape": "box", "x": 0, "y": 2, "width": 1}]})",
          "/obstacles/0/height"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"kind": "cannon", "x": 0, "y": 2, "width": 1}]})",
+         "/obstacles/0/kind"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"kind": 3, "x": 0, "y": 2, "width": 1}]})",
+         "/obstacles/0/kind"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"kind": "mill", "x": 0, "y": 5, "width": 3, "hitAngle": 20}]})",
+         "/obstacles/0/hitAngle"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"kind": "petal", "x": -4, "y": 3, "width": 2, "hitSpeed": 0}]})",
+         "/obstacles/0/hitSpeed"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"kind": "spring", "x": 0, "y": 11, "width": 1.5}]})",
+         "/obstacles/0/y"},
+        {R"({"goal": "doll", "dollsAmount": 5, "aimDollLevel": 3,
+             "obstacles": [{"kind": "spring", "x": 0, "y": 0, "width": 1.5, "constant": 1}]})",
+         "/obstacles/0/constant"},
     };
     for (const Case& c : cases) {
         const auto set = ParseLevelDescription(c.text, "level_07.json");
