@@ -99,6 +99,11 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
         } else if (name == "--data-dir") {
             if (!next(v) || v.empty()) return fail("--data-dir", "needs a folder");
             o.dataDir = v;
+        } else if (name == "--ragdoll-report") {
+            if (!next(v) || v.empty()) return fail("--ragdoll-report", "needs a model file, e.g. --ragdoll-report characters/humanoid.glb");
+            o.ragdollReport = v;
+        } else if (name == "--json") {
+            if (!flag(o.json)) return fail("--json", "takes no value");
         } else if (name == "--scene") {
             if (!next(v) || v.empty()) return fail("--scene", "needs a scene name");
             o.scene = v;
@@ -108,6 +113,7 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
             return fail(a, "unknown option (see --help)");
         }
     }
+    if (o.json && o.ragdollReport.empty()) return fail("--json", "goes with --ragdoll-report MODEL");
     if (o.screenshotAt > 0 && o.screenshot.empty()) return fail("--screenshot-at", "needs --screenshot FILE.png as well");
     if (o.screenshotAt > 0 && o.frames > 0 && o.screenshotAt > o.frames)
         return fail("--screenshot-at", std::to_string(o.screenshotAt) + " is after the last frame (--frames " +
@@ -131,6 +137,8 @@ std::string LaunchOptions::Usage(const std::string& program) {
       << "  --data-dir DIR      keep saved progress in DIR\n"
       << "  --scene NAME        start with scene NAME\n"
       << "  --autoplay          let the bot play\n"
+      << "  --ragdoll-report M  print the ragdoll built from humanoid model M (bodies, joints, warnings)\n"
+      << "  --json              with --ragdoll-report: as JSON\n"
       << "  --help              show this text\n";
     return s.str();
 }

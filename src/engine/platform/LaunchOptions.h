@@ -23,6 +23,8 @@ struct LaunchOptions {
     bool hasSeed = false;
     std::string dataDir;        // user data folder; empty: the platform default
     std::string scene;          // first scene; empty: the app's default
+    std::string ragdollReport;  // a humanoid model: print what the ragdoll builder makes of it, then exit
+    bool json = false;          // the report as JSON
 
     static LaunchOptions& Current();
 

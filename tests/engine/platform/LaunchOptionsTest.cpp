@@ -25,7 +25,7 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     LaunchOptions o;
     auto r = Parse({"--headless", "--frames", "120", "--screenshot", "out.png", "--screenshot-at=30", "--seed", "42",
                     "--data-dir", "/tmp/d", "--scene", "Main", "--size", "720x1280", "--autoplay", "--fps", "30",
-                    "--fullscreen", "--no-vsync"},
+                    "--fullscreen", "--no-vsync", "--ragdoll-report", "hero.glb", "--json"},
                    o);
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(o.headless);
@@ -41,6 +41,8 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     EXPECT_EQ(o.targetFps, 30);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_FALSE(o.vsync);
+    EXPECT_EQ(o.ragdollReport, "hero.glb");
+    EXPECT_TRUE(o.json);
 }
 
 TEST(LaunchOptionsTest, HelpAsksForTheUsageAndExitsCleanly) {
@@ -67,6 +69,8 @@ TEST(LaunchOptionsTest, BadInputIsExitCodeTwoWithAMessageNamingTheOption) {
         {{"--seed", "-1"}, "--seed"},
         {{"--screenshot"}, "--screenshot"},
         {{"--screenshot-at", "5"}, "--screenshot FILE"},
+        {{"--ragdoll-report"}, "--ragdoll-report"},
+        {{"--json"}, "--ragdoll-report"},
         {{"--frames", "10", "--screenshot", "a.png", "--screenshot-at", "11"}, "after the last frame"},
         {{"--headless=yes"}, "--headless"},
         {{"--fps", "0"}, "--fps"},
