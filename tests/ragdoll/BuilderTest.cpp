@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "ragdoll/RagdollBoneColliders.h"
 #include "ragdoll/RagdollBoneControl.h"
 #include "ragdoll/RagdollControl.h"
-#include "ragdoll/internal/StandInRig.h"
+#include "ragdoll/internal/Rig.h"
 
 namespace ragdoll_test {
 namespace {
@@ -63,7 +64,7 @@ TEST(RagdollBuilder, MissingInputsAreWarnedInOrderAndNothingIsBuilt) {
         dolljar::RagdollBuilder& builder = AddBuilder(root, {});
         if (!c.tpose) builder.TPose = {};
         if (!c.muscles) builder.MusclesPose = {};
-        if (!c.rig) root.GetComponent<dolljar::StandInRig>()->SetEnabled(false);
+        if (!c.rig) RemoveRig(root);
         engine::LogCapture log;
         Frame(world);
         std::vector<std::string> warnings;
@@ -145,22 +146,38 @@ TEST(RagdollBuilder, PartialRigsHangFromTheNextBonePresent) {
     }
 }
 
-// The stand-in rig's default ranges are (−20 − 5f, 30 + 5f) for freedom f; the hand ends with its own
-// swings, mirrored on the left, and the lower arm's twist.
+float DefaultMin(const char* bone, int freedom) {
+    float min = 0, max = 0;
+    dolljar::rig::DefaultRange(bone, freedom, min, max);
+    return min;
+}
+float DefaultMax(const char* bone, int freedom) {
+    float min = 0, max = 0;
+    dolljar::rig::DefaultRange(bone, freedom, min, max);
+    return max;
+}
+
+// Worked by hand from the rig's default ranges: the left hand gets the lower arm's twist, mirrored, and
+// its own swings, the second one mirrored; the lower arm keeps no twist and has no first swing.
 TEST(RagdollBuilder, LimitsAndRestRotationsReachTheJointRecords) {
     engine::World world;
     engine::SceneObject& root = SpawnCharacter(world, "Hero", {});
-    RecordOf(root, "Spine") = {SkeletonName("Spine"), "Spine", {-5, -30, -40}, {5, 30, 40}, false};
-    RecordOf(root, "RightLowerArm") = {
-        SkeletonName("RightLowerArm"), "RightLowerArm", {-5, -20, -10}, {5, 20, 10}, false};
+    SetLimits(root, "Spine", {-5, -30, -40}, {5, 30, 40});
+    SetLimits(root, "RightLowerArm", {-5, -20, -10}, {5, 20, 10});
     AddBuilder(root, {});
     Frame(world);
     auto record = [&](const char* bone) { return BoneOf(root, bone)->GetComponent<RagdollBoneControl>(); };
-    ExpectNear(record("LeftHand")->LimitMin, {-30, -25, -40}, "left hand min");
-    ExpectNear(record("LeftHand")->LimitMax, {20, 35, 30}, "left hand max");
-    ExpectNear(record("LeftLowerArm")->LimitMin, {0, 0, -30}, "left lower arm min");
-    ExpectNear(record("RightFoot")->LimitMin, {-20, -35, -30}, "right foot: lower leg twist, y mirrored");
-    ExpectNear(record("RightLowerLeg")->LimitMax, {0, 0, 40}, "right lower leg keeps no twist");
+    ExpectNear(record("LeftHand")->LimitMin,
+               {-DefaultMax("LeftLowerArm", 0), DefaultMin("LeftHand", 1), -DefaultMax("LeftHand", 2)},
+               "left hand min");
+    ExpectNear(record("LeftHand")->LimitMax,
+               {-DefaultMin("LeftLowerArm", 0), DefaultMax("LeftHand", 1), -DefaultMin("LeftHand", 2)},
+               "left hand max");
+    ExpectNear(record("LeftLowerArm")->LimitMin, {0, 0, DefaultMin("LeftLowerArm", 2)}, "left lower arm min");
+    ExpectNear(record("RightFoot")->LimitMin,
+               {DefaultMin("RightLowerLeg", 0), -DefaultMax("RightFoot", 1), DefaultMin("RightFoot", 2)},
+               "right foot: lower leg twist, first swing mirrored");
+    ExpectNear(record("RightLowerLeg")->LimitMax, {0, 0, DefaultMax("RightLowerLeg", 2)}, "right lower leg");
     // Symmetric ranges on an unturned muscle pose: no turn; the elbow's 30° bend is kept.
     ExpectNear(record("Spine")->ChJLocalRotation, {0, 0, 0}, "spine");
     ExpectNear(record("RightLowerArm")->ChJLocalRotation, {0, 30, 0}, "right elbow");
@@ -274,6 +291,39 @@ TEST(RagdollBuilder, RootCollidersKeepTheirMaterialOrGetTheBuilders) {
     EXPECT_TRUE(without.Enabled());
     auto* capsule = BoneOf(root, "Head")->GetComponentInChildren<engine::CapsuleCollider>();
     EXPECT_EQ(capsule->Material(), given);
+}
+
+}  // namespace
+}  // namespace ragdoll_test
+
+namespace ragdoll_test {
+namespace {
+
+// The live rig lists its bones in another order and lacks one record: every bone still gets its own
+// limits, none reads another's or past the end.
+TEST(RagdollBuilder, LimitsComeFromTheBonesOwnRecordWhateverTheOrder) {
+    CharacterOptions options;
+    options.useDefaults = false;
+    auto limitsOf = [&](bool reorder) {
+        engine::World world;
+        engine::SceneObject& root = SpawnCharacter(world, "Hero", options);
+        if (reorder) ReverseRecords(root, "Neck");
+        AddBuilder(root, options);
+        Frame(world);
+        std::map<std::string, std::pair<glm::vec3, glm::vec3>> limits;
+        for (RagdollBoneControl* r : All<RagdollBoneControl>(root))
+            limits[r->sceneObject().Name()] = {r->LimitMin, r->LimitMax};
+        return limits;
+    };
+    const auto usual = limitsOf(false);
+    const auto reordered = limitsOf(true);
+    EXPECT_GE(reordered.size(), usual.size() - 1);
+    for (const auto& [bone, limits] : reordered) {
+        // A bone the rig still maps without a record of its own keeps zero limits.
+        const bool recordless = bone == SkeletonName("Neck");
+        ExpectNear(limits.first, recordless ? glm::vec3(0.0f) : usual.at(bone).first, bone + " min");
+        ExpectNear(limits.second, recordless ? glm::vec3(0.0f) : usual.at(bone).second, bone + " max");
+    }
 }
 
 }  // namespace

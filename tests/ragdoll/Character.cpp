@@ -1,6 +1,5 @@
 #include "Character.h"
 
-#include <stdexcept>
 #include <vector>
 
 #include "ragdoll/internal/StandInRig.h"
@@ -57,7 +56,11 @@ engine::SceneObject& BuildCharacter(engine::SceneObject& root, const CharacterOp
     engine::World& world = root.world();
     auto& rig = root.AddComponent<dolljar::StandInRig>();
     root.transform().SetLocalScale(glm::vec3(options.scale));
+    float index = 0.0f;
     for (const BoneSpec& b : Skeleton()) {
+        // Explicit limits differ from bone to bone, so a bone given another's limits shows.
+        const glm::vec3 min = glm::vec3(-1, -2, -3) - index, max = glm::vec3(10, 20, 30) + index;
+        index += 1.0f;
         if (options.missing.count(b.human)) continue;
         // Offsets of left-out bones fold into their children.
         glm::vec3 offset = b.offset;
@@ -79,8 +82,7 @@ engine::SceneObject& BuildCharacter(engine::SceneObject& root, const CharacterOp
                 bone.transform().SetLocalRotation(glm::angleAxis(glm::radians(-20.0f), glm::vec3(1, 0, 0)));
         }
         rig.bones[b.human] = &bone;
-        rig.description.push_back(
-            {SkeletonName(b.human), b.human, {-10, -20, -30}, {40, 50, 60}, options.useDefaults});
+        rig.description.push_back({SkeletonName(b.human), b.human, min, max, options.useDefaults});
     }
     return root;
 }
@@ -111,10 +113,20 @@ dolljar::RagdollBuilder& AddBuilder(engine::SceneObject& root, const CharacterOp
     return builder;
 }
 
-dolljar::RigLimitRecord& RecordOf(engine::SceneObject& root, const std::string& humanBone) {
+void SetLimits(engine::SceneObject& root, const std::string& humanBone, const glm::vec3& min,
+               const glm::vec3& max) {
     for (dolljar::RigLimitRecord& r : root.GetComponent<dolljar::StandInRig>()->description)
-        if (r.humanBone == humanBone) return r;
-    throw std::runtime_error("no record for " + humanBone);
+        if (r.humanBone == humanBone) r = {r.skeletonBone, r.humanBone, min, max, false};
+}
+
+void RemoveRig(engine::SceneObject& root) { root.GetComponent<dolljar::StandInRig>()->SetEnabled(false); }
+
+void ReverseRecords(engine::SceneObject& root, const std::string& drop) {
+    auto& records = root.GetComponent<dolljar::StandInRig>()->description;
+    std::vector<dolljar::RigLimitRecord> reversed;
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (it->humanBone != drop) reversed.push_back(*it);
+    records = reversed;
 }
 
 void SetPlayback(engine::SceneObject& root, bool playing) {

@@ -36,8 +36,14 @@ engine::Template CharacterTemplate(const std::string& name, const CharacterOptio
 // A builder on `root` with both pose templates stored, as a character normally carries it.
 dolljar::RagdollBuilder& AddBuilder(engine::SceneObject& root, const CharacterOptions& options,
                                     std::shared_ptr<int> clones = nullptr);
-// The live rig's description record of a humanoid bone, to change before the builder runs.
-dolljar::RigLimitRecord& RecordOf(engine::SceneObject& root, const std::string& humanBone);
+// Gives a humanoid bone explicit limits in the live rig's description, before the builder runs.
+void SetLimits(engine::SceneObject& root, const std::string& humanBone, const glm::vec3& min,
+               const glm::vec3& max);
+// Turns the rig off, so the builder finds none.
+void RemoveRig(engine::SceneObject& root);
+// The live rig's description in reverse order and without `drop`'s record, as another import might
+// list it; the T-pose template keeps the usual order.
+void ReverseRecords(engine::SceneObject& root, const std::string& drop);
 void SetPlayback(engine::SceneObject& root, bool playing);
 bool Playback(engine::SceneObject& root);
 
