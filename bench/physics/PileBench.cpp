@@ -3,7 +3,7 @@
 // doll description. Both are timed while the pile settles (after 400 steps) and once it is at rest, and
 // the worst joint separation is watched throughout. One line per N and phase:
 //   physics: N=30 engine_ms=… raw_ms=… ratio=… gap_m=… asleep_at=… pile=settling|resting
-// asleep_at is the step at which every engine body slept (-1: not within kRestSteps).
+// asleep_at counts the steps from the last drop until every engine body slept (-1: not within 30 s).
 #include <benchmark/benchmark.h>
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
@@ -50,21 +50,24 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr float kStep = engine::World::kFixedStep;
-constexpr int kPileSteps = 400;      // 8 s: dropped from up to ~44 m and left to pile
+constexpr int kPileSteps = 400;      // 8 s from the first drop (2 s at least after the last) to pile
 constexpr int kMeasuredSteps = 300;  // steps timed in each phase
-constexpr int kRestSteps = 1500;     // 30 s after the drop for the pile to come to rest and sleep
+constexpr int kRestSteps = 1500;     // 30 s after the last drop for the pile to come to rest and sleep
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 
 const engine::RagdollDescription& Doll() { return dolljar::DollBody::Get().ragdoll; }
 
-// Jar: 4 m × 4 m inside, walls 48 m high. Dolls start in layers of 2 × 3, clear of each other.
+// Jar: 4 m × 4 m inside, walls 16 m high. Dolls are dropped in waves of 2 × 3 from 12 m, about the
+// game's spawn height, a wave every 0.76 s so that each falls clear of the one before.
 constexpr float kJarHalf = 2.0f;
-constexpr float kWallHeight = 48.0f;
+constexpr float kWallHeight = 16.0f;
+constexpr int kWave = 6;
+constexpr int kWaveSteps = 38;
 glm::vec3 DollStart(int i) {
-    const int layer = i / 6, cell = i % 6;
-    return glm::vec3(-0.95f + 1.9f * float(cell % 2), 1.4f + 2.6f * float(layer),
-                     -1.2f + 1.2f * float(cell / 2));
+    const int cell = i % kWave;
+    return glm::vec3(-0.95f + 1.9f * float(cell % 2), 12.0f, -1.2f + 1.2f * float(cell / 2));
 }
+int LastDropStep(int dolls) { return (dolls - 1) / kWave * kWaveSteps; }
 struct WallDesc {
     glm::vec3 position, size;
 };
@@ -87,21 +90,21 @@ struct EnginePile {
     engine::World world;
     std::vector<engine::RagdollParts> dolls;
 
-    explicit EnginePile(int count) {
+    EnginePile() {
         for (const WallDesc& w : kJar) {
             engine::SceneObject& o = world.CreateObject("jar");
             o.transform().SetPosition(w.position);
             o.AddComponent<engine::BoxCollider>().SetSize(w.size);
         }
+    }
+    void Drop(int d) {
         engine::RagdollBodySettings settings;  // as the game's dolls
         settings.layer = dolljar::DollPart::kDollLayer;
         settings.interpolation = engine::RigidbodyInterpolation::Interpolate;
         settings.collisionDetection = engine::CollisionDetectionMode::ContinuousDynamic;
-        for (int d = 0; d < count; ++d) {
-            engine::SceneObject& root = world.CreateObject("doll");
-            root.transform().SetPosition(DollStart(d));
-            dolls.push_back(engine::InstantiateRagdoll(Doll(), root, settings));
-        }
+        engine::SceneObject& root = world.CreateObject("doll");
+        root.transform().SetPosition(DollStart(d));
+        dolls.push_back(engine::InstantiateRagdoll(Doll(), root, settings));
     }
     void Step() { world.Tick(kStep); }  // exactly one physics step, plus the frame around it
 
@@ -169,7 +172,7 @@ struct RawPile {
     };
     std::vector<Rest> rest;
 
-    explicit RawPile(int dolls) {
+    RawPile() {
         gCalculateCombinedRestitutionCallback = &LargerRestitution;
         world.setGravity(btVector3(0, btScalar(-9.81), 0));
         world.setForceUpdateAllAabbs(false);
@@ -182,8 +185,10 @@ struct RawPile {
             world.addRigidBody(bodies.back().get());
             shapes.push_back(std::move(box));
         }
-        const std::vector<glm::mat4> restPose = Doll().RestPose();
-        for (int d = 0; d < dolls; ++d) {
+    }
+    void Drop(int d) {
+        static const std::vector<glm::mat4> restPose = Doll().RestPose();
+        {
             const glm::mat4 root = glm::translate(glm::mat4(1.0f), DollStart(d));
             std::vector<btRigidBody*> parts;
             std::vector<btTransform> centres;  // each part's centre of mass frame
@@ -316,18 +321,24 @@ double Ms(Clock::time_point start) {
 // time runs out) and timed again at rest.
 void BM_Pile(benchmark::State& state) {
     const int dolls = int(state.range(0));
-    EnginePile ours(dolls);
-    RawPile raw(dolls);
+    EnginePile ours;
+    RawPile raw;
     Row settling, resting;
-    int step = 0;
+    const int lastDrop = LastDropStep(dolls);
+    int step = 0, dropped = 0;
     auto note = [&](Row& row) {
         ++step;
         row.gap = std::max(row.gap, ours.Gap());
         row.rawGap = std::max(row.rawGap, raw.Gap());
-        if (settling.asleepAt < 0 && ours.Awake() == 0) settling.asleepAt = step;
-        if (settling.rawAsleepAt < 0 && raw.Awake() == 0) settling.rawAsleepAt = step;
+        if (step <= lastDrop) return;
+        if (settling.asleepAt < 0 && ours.Awake() == 0) settling.asleepAt = step - lastDrop;
+        if (settling.rawAsleepAt < 0 && raw.Awake() == 0) settling.rawAsleepAt = step - lastDrop;
     };
-    for (int i = 0; i < kPileSteps; ++i) {
+    for (int i = 0; i < std::max(kPileSteps, lastDrop + 100); ++i) {
+        for (; dropped < dolls && dropped / kWave * kWaveSteps == step; ++dropped) {
+            ours.Drop(dropped);
+            raw.Drop(dropped);
+        }
         ours.Step();
         raw.Step();
         note(settling);
@@ -351,7 +362,7 @@ void BM_Pile(benchmark::State& state) {
     settling.rawMs = Median(rawMs);
     settling.allocationsPerStep = double(allocations) / double(oursMs.size());
 
-    while (step < kRestSteps && (ours.Awake() > 0 || raw.Awake() > 0)) {
+    while (step < lastDrop + kRestSteps && (ours.Awake() > 0 || raw.Awake() > 0)) {
         if (ours.Awake() > 0) ours.Step();
         if (raw.Awake() > 0) raw.Step();
         note(resting);
