@@ -113,6 +113,22 @@ TEST(Merge, DollsDroppedIntoTheJarMergeThroughTheSimulation) {
     EXPECT_EQ(dolls[0]->GetLevel(), 2);
 }
 
+// A doll landing on one of its level that already sleeps in the jar merges with it, once.
+TEST(Merge, ADollDroppedOnASleepingDollOfItsLevelMergesOnce) {
+    Rig rig;
+    Reported reported;
+    Doll& resting = rig.DroppedDoll(1, {0, 4.0f, 0});
+    for (int frame = 0; frame < 1500 && !resting.GetParts().front()->GetRigidbody()->IsSleeping(); ++frame)
+        rig.Frame();
+    ASSERT_TRUE(resting.GetParts().front()->GetRigidbody()->IsSleeping());
+    rig.DroppedDoll(1, {0.2f, 8.0f, 0});
+    rig.Seconds(4.0f);
+    EXPECT_EQ(reported.levels, (std::vector<int>{1}));
+    const auto dolls = rig.Dolls();
+    ASSERT_EQ(dolls.size(), 1u);
+    EXPECT_EQ(dolls[0]->GetLevel(), 2);
+}
+
 }  // namespace
 
 namespace {

@@ -87,20 +87,27 @@ glm::vec3 Rigidbody::AngularVelocity() const {
     return _slot ? ToGlm(_slot->rb->getAngularVelocity()) : glm::vec3(0.0f);
 }
 
+void Rigidbody::Thaw() {
+    if (_slot && _slot->frozen) PhysicsWorld::Of(world()).scene().Wake(*_slot);
+}
+
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
     if (!_slot || _kinematic) return;
+    Thaw();
     _slot->rb->setLinearVelocity(ToBt(velocity));
     _slot->rb->activate(true);
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
     if (!_slot || _kinematic) return;
+    Thaw();
     _slot->rb->setAngularVelocity(ToBt(velocity));
     _slot->rb->activate(true);
 }
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
     if (!_slot || _kinematic) return;
+    Thaw();
     btRigidBody& rb = *_slot->rb;
     const btVector3 r = ToBt(worldPoint) - rb.getCenterOfMassPosition();
     btVector3 f = ToBt(force);
@@ -119,6 +126,7 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     if (!_slot || _kinematic) return;
+    Thaw();
     btRigidBody& rb = *_slot->rb;
     const btVector3 t = ToBt(torque);
     switch (mode) {
@@ -154,7 +162,7 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
-    if (_slot && !_kinematic) _slot->rb->activate(true);
+    if (_slot && !_kinematic) PhysicsWorld::Of(world()).scene().Wake(*_slot);
 }
 
 }  // namespace engine

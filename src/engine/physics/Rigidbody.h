@@ -87,6 +87,7 @@ private:
     friend class PhysicsWorld;
     friend class physics_internal::Scene;
     void ApplySettings();
+    void Thaw();  // a frozen body (see the physics scene) simulates again before it is pushed
 
     physics_internal::BodySlot* _slot = nullptr;  // owned by the physics world while enabled
     glm::vec3 _centerOfMass{0.0f};

@@ -30,6 +30,10 @@ constexpr float kLimitErp = 0.6f;
 // The same for the joint's pivot: Bullet's default (0.2) lets limbs of a doll under a pile drift
 // centimetres off their sockets, 0.9 pulls them back within a step.
 constexpr float kPivotErp = 0.9f;
+// A joint whose sides still stand further apart than this after the solver has its body moved back
+// onto the connected one: a doll hitting the floor at full speed stops its hand in one step and the
+// solver cannot stop the torso with it, so the limbs would visibly come off for a moment.
+constexpr float kProjectionDistance = 0.015f;  // metres
 // When a body may sleep. Its speed is that of its fastest surface point (linear speed plus spin times
 // its reach), so a thin limb's spin counts for what it shows. The speed is smoothed over steps: solver
 // jitter in a pile flicks single steps well past any threshold while nothing visibly moves, and a per-step
@@ -38,6 +42,9 @@ constexpr float kPivotErp = 0.9f;
 constexpr float kRestSpeed = 0.4f;      // metres per second; below this a pile shows no visible stops
 constexpr float kRestBurst = 1.2f;      // metres per second; one step this fast counts as moving at once
 constexpr float kRestSmoothing = 0.9f;  // share of the smoothed speed² kept per step, 0–1 (≈ 0.2 s memory)
+// A frozen piece is thawed by a body touching it that moves faster than the rest speed, by anything
+// kinematic that moves into it, or by a contact pressed deeper than this (metres).
+constexpr float kThawDepth = 0.02f;
 // Bullet's own per-step thresholds stay out of the way: the test above decides.
 constexpr float kBulletNeverMoving = 1e6f;
 
@@ -105,10 +112,12 @@ public:
         const BodySlot* a = SlotOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const BodySlot* b = SlotOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;  // not one of ours (a query object)
-        if (!a->dynamic && !b->dynamic) {
-            const bool kinematicMeetsTrigger =
-                (a->kinematicBody && b->hasTrigger) || (b->kinematicBody && a->hasTrigger);
-            if (!kinematicMeetsTrigger) return false;
+        // A frozen body stands still like a static one; what moves by code still meets it, to thaw it.
+        if (!(a->dynamic && !a->frozen) && !(b->dynamic && !b->frozen)) {
+            const bool aDriven = a->kinematicBody || a->promoted, bDriven = b->kinematicBody || b->promoted;
+            const bool kinematicMeetsTrigger = (aDriven && b->hasTrigger) || (bDriven && a->hasTrigger);
+            const bool kinematicMeetsFrozen = (aDriven && b->frozen) || (bDriven && a->frozen);
+            if (!kinematicMeetsTrigger && !kinematicMeetsFrozen) return false;
         }
         if ((a->layers & b->collidesWith) == 0) return false;
         // One collider a side and nothing ignored: the layer test above is the whole answer.
@@ -213,7 +222,15 @@ void Scene::DeleteBodySlot(BodySlot& slot) {
             j->constraint.reset();
             j->own = j->connected = nullptr;
             j->dirty = true;
+            j->parked = false;
+            _chainDirty = true;
+            _groupsDirty = true;
+            std::erase(_chain, j.get());
         }
+    if (slot.frozen) {
+        slot.frozen = false;
+        --_frozenCount;
+    }
     RemoveFromWorld(slot);
     auto& list = slot.body ? _bodies : _statics;
     auto it = std::find_if(list.begin(), list.end(), [&slot](const auto& p) { return p.get() == &slot; });
@@ -221,10 +238,10 @@ void Scene::DeleteBodySlot(BodySlot& slot) {
     ++_structureEpoch;
 }
 
-void Scene::RemoveFromWorld(BodySlot& slot) {
+void Scene::RemoveFromWorld(BodySlot& slot, bool wakeTouching) {
     if (!slot.inWorld) return;
     _pairsTouched = true;
-    WakeTouching(slot);  // what rested on it must fall or settle again, not hang where it was
+    if (wakeTouching) WakeTouching(slot);  // what rested on it must fall or settle again, not hang where it was
     _dynamics->removeRigidBody(slot.rb.get());
     slot.inWorld = false;
 }
@@ -255,16 +272,170 @@ void Scene::WakeTouching(const BodySlot& slot) {
         for (auto& b : _bodies)
             if (b->dynamic && b->inWorld && !b->rb->isActive() &&
                 std::binary_search(_touching.begin(), _touching.end(), static_cast<const btCollisionObject*>(b->rb.get())))
-                b->rb->activate(true);
+                Wake(*b);
     }
     for (auto& j : _joints) {
         BodySlot* other = j->own == &slot ? j->connected : j->connected == &slot ? j->own : nullptr;
-        if (other && other->dynamic && !other->rb->isActive()) other->rb->activate(true);
+        if (other && other->dynamic && !other->rb->isActive()) Wake(*other);
     }
+    // Frozen pieces keep no pairs with what rests like them: find them by their boxes.
+    if (_frozenCount > 0 && slot.inWorld) ThawNear(*slot.rb);
 }
 
 void Scene::WakeBody(BodySlot* slot) {
-    if (slot && slot->dynamic && slot->inWorld) slot->rb->activate(true);
+    if (slot) Wake(*slot);
+}
+
+void Scene::Wake(BodySlot& slot) {
+    if (!slot.dynamic || !slot.inWorld) return;
+    if (slot.frozen)
+        Thaw(slot);
+    else
+        slot.rb->activate(true);
+}
+
+// ---- frozen pieces ----
+
+void Scene::FindGroups() {
+    _groupEpoch = _structureEpoch;
+    _groupsDirty = false;
+    // Union-find over the bodies, joined by every joint between two of them.
+    std::vector<int> root(_bodies.size());
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        root[i] = int(i);
+        _bodies[i]->group = int(i);
+    }
+    auto find = [&root](int i) {
+        while (root[size_t(i)] != i) i = root[size_t(i)] = root[size_t(root[size_t(i)])];
+        return i;
+    };
+    for (auto& j : _joints) {
+        const Rigidbody* own = j->joint->OwnBody();
+        const Rigidbody* connected = j->joint->ConnectedBody();
+        if (!own || !own->_slot || !connected || !connected->_slot) continue;
+        root[size_t(find(own->_slot->group))] = find(connected->_slot->group);
+    }
+    _groups.clear();
+    _groupFreezable.clear();
+    std::vector<int> index(_bodies.size(), -1);
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        const size_t r = size_t(find(int(i)));
+        if (index[r] < 0) {
+            index[r] = int(_groups.size());
+            _groups.emplace_back();
+            _groupFreezable.push_back(1);
+        }
+        _groups[size_t(index[r])].push_back(_bodies[i].get());
+    }
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        BodySlot& b = *_bodies[i];
+        b.group = index[size_t(find(int(i)))];
+        if (!b.body || b.body->IsKinematic()) _groupFreezable[size_t(b.group)] = 0;
+    }
+    // A spring pulls every step it is stretched: what hangs from one stays simulated.
+    for (const JointSlot* spring : _springs)
+        for (const BodySlot* b : {spring->own, spring->connected})
+            if (b && b->group >= 0) _groupFreezable[size_t(b->group)] = 0;
+}
+
+void Scene::FreezeResting() {
+    for (size_t g = 0; g < _groups.size(); ++g) {
+        if (!_groupFreezable[g]) continue;
+        std::vector<BodySlot*>& group = _groups[g];
+        bool resting = true;
+        for (const BodySlot* b : group) {
+            const int state = b->rb->getActivationState();
+            resting = b->dynamic && b->inWorld && !b->frozen && !b->inTrigger &&
+                      (state == WANTS_DEACTIVATION || state == ISLAND_SLEEPING);
+            if (!resting) break;
+        }
+        if (resting) Freeze(group);
+    }
+}
+
+void Scene::Freeze(std::vector<BodySlot*>& group) {
+    for (BodySlot* b : group) {
+        btRigidBody& rb = *b->rb;
+        b->frozen = true;
+        ++_frozenCount;
+        RemoveFromWorld(*b, false);
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+        rb.setMassProps(0, btVector3(0, 0, 0));  // static to Bullet: no island, no solver, no pairs at rest
+        rb.updateInertiaTensor();
+        AddToWorld(*b);
+        rb.forceActivationState(ISLAND_SLEEPING);
+        b->motion = kRestSpeed * kRestSpeed;
+    }
+    for (auto& j : _joints)
+        if (j->constraint && !j->parked && ((j->own && j->own->frozen) || (j->connected && j->connected->frozen))) {
+            _dynamics->removeConstraint(j->constraint.get());
+            j->parked = true;
+        }
+}
+
+void Scene::Thaw(BodySlot& slot) {
+    std::vector<BodySlot*> members;
+    if (slot.group >= 0 && size_t(slot.group) < _groups.size())
+        members = _groups[size_t(slot.group)];
+    else
+        members = {&slot};
+    const bool outer = !_thawing;
+    _thawing = true;  // neighbours stay as they are: only what touches the piece wakes it
+    for (BodySlot* b : members) {
+        if (!b->frozen) continue;
+        b->frozen = false;
+        --_frozenCount;
+        ApplyBodySettings(*b);  // mass, flags and gravity back; awake, counted as moving
+    }
+    if (outer) _thawing = false;
+    for (auto& j : _joints)
+        if (j->parked && !(j->own && j->own->frozen) && !(j->connected && j->connected->frozen)) {
+            j->parked = false;
+            _dynamics->addConstraint(j->constraint.get(), true);
+        }
+}
+
+// After the step: a frozen piece that something moving ran into, or that is pressed into, simulates again.
+void Scene::ThawTouched() {
+    if (_frozenCount == 0) return;
+    const btScalar moving = btScalar(kRestSpeed * kRestSpeed);
+    _touching.clear();
+    const int manifolds = _dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        BodySlot* a = SlotOf(m->getBody0());
+        BodySlot* b = SlotOf(m->getBody1());
+        if (!a || !b || a->frozen == b->frozen) continue;
+        BodySlot* frozen = a->frozen ? a : b;
+        const BodySlot* other = a->frozen ? b : a;
+        bool disturbs = (other->kinematicBody || other->promoted) && other->rb->isActive();
+        disturbs = disturbs || (other->dynamic && other->rb->isActive() && other->motion > moving);
+        for (int p = 0; p < points && !disturbs; ++p) disturbs = m->getContactPoint(p).getDistance() < -kThawDepth;
+        if (disturbs) _touching.push_back(frozen->rb.get());
+    }
+    for (const btCollisionObject* o : _touching)
+        if (BodySlot* s = SlotOf(o); s->frozen) Thaw(*s);
+}
+
+void Scene::ThawNear(const btRigidBody& rb) {
+    struct Finder : btBroadphaseAabbCallback {
+        std::vector<BodySlot*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (BodySlot* s = SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)); s && s->frozen)
+                found.push_back(s);
+            return true;
+        }
+    } finder;
+    // The broadphase's box: the shape itself may already be going with its collider.
+    const btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
+    if (!proxy) return;
+    const btVector3 margin(btScalar(0.05), btScalar(0.05), btScalar(0.05));
+    _broadphase->aabbTest(proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, finder);
+    for (BodySlot* s : finder.found)
+        if (s->frozen) Thaw(*s);
 }
 
 // ---- registration ----
@@ -383,6 +554,8 @@ void Scene::RemoveJoint(Joint& joint) {
     WakeBody(slot->connected);
     if (slot->constraint) _dynamics->removeConstraint(slot->constraint.get());
     std::erase(_springs, slot);
+    std::erase(_chain, slot);
+    _groupsDirty = true;
     auto it = std::find_if(_joints.begin(), _joints.end(), [slot](const auto& p) { return p.get() == slot; });
     _joints.erase(it);
 }
@@ -396,6 +569,8 @@ void Scene::JointChanged(Joint& joint) {
 glm::vec3 Scene::Gravity() const { return ToGlm(_dynamics->getGravity()); }
 
 void Scene::SetGravity(const glm::vec3& g) {
+    for (auto& b : _bodies)
+        if (b->frozen) Thaw(*b);
     _dynamics->setGravity(ToBt(g));
     for (auto& b : _bodies)
         if (b->body->UseGravity() && b->IsDynamic()) b->rb->setGravity(ToBt(g));
@@ -444,12 +619,16 @@ bool Scene::CanTouch(const ColliderSlot& a, const ColliderSlot& b) const {
 
 void Scene::ApplyBodySettings(BodySlot& slot) {
     if (!slot.built) return;  // the first rebuild applies everything
+    if (slot.frozen) {
+        Thaw(slot);  // applies the settings to every body of the piece
+        return;
+    }
     btRigidBody& rb = *slot.rb;
     slot.dynamic = slot.body && !slot.body->IsKinematic();
     slot.kinematicBody = slot.body && slot.body->IsKinematic();
     UpdateFilterData(slot);
     const bool wasInWorld = slot.inWorld;
-    RemoveFromWorld(slot);  // flags and mass decide how Bullet files the body
+    RemoveFromWorld(slot, !_thawing);  // flags and mass decide how Bullet files the body
     int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                                            btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                            btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -694,6 +873,7 @@ void Scene::SyncBody(BodySlot& slot) {
         Rebuild(slot);
     } else if (moved) {
         _pairsTouched = true;
+        if (slot.frozen) Thaw(slot);
         WakeTouching(slot);
         const btTransform pose = ObjectToBullet(slot);
         slot.rb->setWorldTransform(pose);
@@ -724,6 +904,15 @@ void Scene::Sync() {
     if (_sortDirty) SortBodies();
     if (_ancestorEpoch != _structureEpoch) FindAncestors();
     for (auto& j : _joints) SyncJoint(*j);
+    if (_groupsDirty || _groupEpoch != _structureEpoch) FindGroups();
+    if (_chainDirty) {
+        _chainDirty = false;
+        _chain.clear();
+        for (auto& j : _joints)
+            if (j->character && j->constraint && j->own && j->connected) _chain.push_back(j.get());
+        std::stable_sort(_chain.begin(), _chain.end(),
+                         [](const JointSlot* a, const JointSlot* b) { return a->own->depth < b->own->depth; });
+    }
 }
 
 void Scene::UpdateFilterData(BodySlot& slot) {
@@ -756,7 +945,10 @@ void Scene::Step(float dt) {
         if (b->body->Interpolation() != RigidbodyInterpolation::None) b->previous = b->rb->getWorldTransform();
     // One step of exactly dt: the world's loop owns the catch-up rule.
     _dynamics->stepSimulation(dt, 0, dt);
-    const bool quiet = UpdateRest(dt);
+    ProjectJoints();
+    bool quiet = UpdateRest(dt);
+    ThawTouched();
+    FreezeResting();
     WriteBack();
     CollectPairs(quiet);
 }
@@ -884,12 +1076,15 @@ void Scene::SyncJoint(JointSlot& slot) {
     }
     if (!slot.dirty) return;
     slot.dirty = false;
+    _chainDirty = true;
+    _groupsDirty = true;
     WakeBody(slot.own);
     WakeBody(slot.connected);
     if (slot.constraint) {
-        _dynamics->removeConstraint(slot.constraint.get());
+        if (!slot.parked) _dynamics->removeConstraint(slot.constraint.get());
         slot.constraint.reset();
     }
+    slot.parked = false;
     if (slot.character && slot.own) BuildCharacterJoint(slot);
 }
 
@@ -947,6 +1142,23 @@ void Scene::BuildCharacterJoint(JointSlot& slot) {
     soften(5, j.SwingLimitSpring());
     _dynamics->addConstraint(c.get(), true);  // joined bodies do not collide with each other
     slot.constraint = std::move(c);
+}
+
+// Parents first, so a child is moved onto where its parent ended up.
+void Scene::ProjectJoints() {
+    const btScalar limit = btScalar(kProjectionDistance);
+    for (JointSlot* slot : _chain) {
+        btRigidBody& own = *slot->own->rb;
+        if (!slot->own->dynamic || !own.isActive()) continue;
+        const auto& c = static_cast<const btGeneric6DofSpring2Constraint&>(*slot->constraint);
+        const btVector3 onOther = c.getRigidBodyA().getWorldTransform() * c.getFrameOffsetA().getOrigin();
+        const btVector3 onOwn = own.getWorldTransform() * c.getFrameOffsetB().getOrigin();
+        const btVector3 gap = onOther - onOwn;
+        if (gap.length2() <= limit * limit) continue;
+        btTransform moved = own.getWorldTransform();
+        moved.setOrigin(moved.getOrigin() + gap);
+        own.setWorldTransform(moved);
+    }
 }
 
 void Scene::ApplySprings(float dt) {
@@ -1060,6 +1272,11 @@ void Scene::CollectPairs(bool quiet) {
     }
     while (o < _pairs.size()) AddReports(_pairs[o++], K::ContactEnded, K::TriggerExited);
     _pairs.swap(_newPairs);
+    for (auto& b : _bodies) b->inTrigger = false;
+    for (const Pair& p : _pairs)
+        if (p.a->collider->IsTrigger() || p.b->collider->IsTrigger())
+            for (const ColliderSlot* c : {p.a, p.b})
+                if (c->owner) c->owner->inTrigger = true;
     _reportsAllStay = quiet && std::all_of(_reports.begin(), _reports.end(), [](const Report& r) {
         return r.kind == K::ContactStays || r.kind == K::TriggerStays;
     });

@@ -85,6 +85,11 @@ struct BodySlot {
     float reach = 0.0f;          // half the diagonal of its shape's box, metres: turns spin into surface speed
     float motion = 0.0f;         // smoothed squared speed of its fastest surface point, m²/s²
     float stillSeconds = 0.0f;   // kinematic: time since it was last moved by code
+    // Frozen: the body and the bodies jointed to it have rested together, so they are taken out of the
+    // simulation as one static piece (islands, solver, pairs among resting pieces) until touched.
+    bool frozen = false;
+    bool inTrigger = false;  // touches a trigger: stays simulated, its stays reports keep coming
+    int group = -1;          // index in the scene's jointed groups
 
     bool IsDynamic() const { return dynamic; }
     bool IsKinematicBody() const { return kinematicBody; }
@@ -99,6 +104,7 @@ struct JointSlot {
     BodySlot* connected = nullptr;
     uint64_t epoch = 0;  // structure epoch the bodies were resolved at
     bool dirty = true;
+    bool parked = false;  // taken out of the solver while its bodies are frozen
     bool warned = false;
 };
 
@@ -118,6 +124,8 @@ public:
     void RemoveJoint(Joint& joint);
     void JointChanged(Joint& joint);
     void ApplyBodySettings(BodySlot& slot);  // drag, gravity, CCD, mass, kinematic flag
+    // Wakes a body (a frozen one with its whole jointed group) for code that is about to push it.
+    void Wake(BodySlot& slot);
 
     // The step.
     void Sync();  // structure, transforms and joints into Bullet
@@ -177,8 +185,14 @@ private:
     void Detach(ColliderSlot& c);
     void Rebuild(BodySlot& slot);
     void BuildShape(ColliderSlot& c, const glm::vec3& scale);
-    void RemoveFromWorld(BodySlot& slot);
+    void RemoveFromWorld(BodySlot& slot, bool wakeTouching = true);
     void WakeTouching(const BodySlot& slot);
+    void FindGroups();
+    void FreezeResting();
+    void Freeze(std::vector<BodySlot*>& group);
+    void Thaw(BodySlot& slot);
+    void ThawTouched();
+    void ThawNear(const btRigidBody& rb);
     void WakeBody(BodySlot* slot);
     bool UpdateRest(float dt);  // true when every body sleeps
     void AddToWorld(BodySlot& slot);
@@ -186,6 +200,7 @@ private:
     void SyncJoint(JointSlot& slot);
     void BuildCharacterJoint(JointSlot& slot);
     void ApplySprings(float dt);
+    void ProjectJoints();
     void WriteBack();
     void Record(BodySlot& slot);
     void CollectPairs(bool quiet);
@@ -211,6 +226,14 @@ private:
     std::vector<std::unique_ptr<ColliderSlot>> _colliders;
     std::vector<std::unique_ptr<JointSlot>> _joints;
     std::vector<JointSlot*> _springs;
+    std::vector<JointSlot*> _chain;  // character joints between two bodies, parents' first
+    bool _chainDirty = true;
+    std::vector<std::vector<BodySlot*>> _groups;  // bodies tied by joints; a lone body is a group of one
+    std::vector<char> _groupFreezable;            // per group: only dynamic bodies, no spring
+    uint64_t _groupEpoch = 0;
+    bool _groupsDirty = true;
+    size_t _frozenCount = 0;
+    bool _thawing = false;  // inside Thaw: settings applied without waking the neighbours
 
     std::vector<Pair> _pairs;      // touching after the last step, sorted by key
     std::vector<Pair> _newPairs;   // being collected (capacity kept: no allocation in steady state)
