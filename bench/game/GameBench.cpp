@@ -11,13 +11,13 @@
 #include "dolls/Doll.h"
 #include "dolls/DollCatalogue.h"
 #include "dolls/DollsManager.h"
+#include "engine/core/ContentPath.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/input/Input.h"
-#include "engine/core/ContentPath.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"
@@ -83,6 +83,10 @@ int AwakeBodies(engine::World& world) {
 void BM_FrameWith25Dolls(benchmark::State& state) {
     const int kSettleFrames = static_cast<int>(state.range(0));
     BenchGame game;
+    if (!dolljar::GameManager::gameManagerCls) {
+        state.SkipWithError(("no level was built from " + engine::ContentRoot()).c_str());
+        return;
+    }
     dolljar::GameManager::gameManagerCls->StartGame();
     // Dolls that were never dropped cannot merge, so the pile keeps its 25 while it is measured.
     auto* catalogue = dolljar::DollsManager::dollsManagerCls.Get();
@@ -113,4 +117,11 @@ BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    engine::SetExecutablePath(argv[0]);  // content is found beside the build, from any working folder
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
