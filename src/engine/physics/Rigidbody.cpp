@@ -82,7 +82,9 @@ glm::quat Rigidbody::Rotation() const {
 void Rigidbody::MovePosition(const glm::vec3& position) { transform().SetPosition(position); }
 void Rigidbody::MoveRotation(const glm::quat& rotation) { transform().SetRotation(rotation); }
 
-glm::vec3 Rigidbody::Velocity() const { return _slot ? ToGlm(_slot->rb->getLinearVelocity()) : glm::vec3(0.0f); }
+glm::vec3 Rigidbody::Velocity() const {
+    return _slot ? ToGlm(_slot->rb->getLinearVelocity()) : glm::vec3(0.0f);
+}
 glm::vec3 Rigidbody::AngularVelocity() const {
     return _slot ? ToGlm(_slot->rb->getAngularVelocity()) : glm::vec3(0.0f);
 }
@@ -112,10 +114,18 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worl
     const btVector3 r = ToBt(worldPoint) - rb.getCenterOfMassPosition();
     btVector3 f = ToBt(force);
     switch (mode) {
-        case ForceMode::Acceleration: rb.applyForce(f * btScalar(_mass), r); break;
-        case ForceMode::Force: rb.applyForce(f, r); break;
-        case ForceMode::VelocityChange: rb.applyImpulse(f * btScalar(_mass), r); break;
-        case ForceMode::Impulse: rb.applyImpulse(f, r); break;
+        case ForceMode::Acceleration:
+            rb.applyForce(f * btScalar(_mass), r);
+            break;
+        case ForceMode::Force:
+            rb.applyForce(f, r);
+            break;
+        case ForceMode::VelocityChange:
+            rb.applyImpulse(f * btScalar(_mass), r);
+            break;
+        case ForceMode::Impulse:
+            rb.applyImpulse(f, r);
+            break;
     }
     rb.activate(true);
 }
@@ -130,17 +140,25 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     btRigidBody& rb = *_slot->rb;
     const btVector3 t = ToBt(torque);
     switch (mode) {
-        case ForceMode::Force: rb.applyTorque(t); break;
-        case ForceMode::Impulse: rb.applyTorqueImpulse(t); break;
+        case ForceMode::Force:
+            rb.applyTorque(t);
+            break;
+        case ForceMode::Impulse:
+            rb.applyTorqueImpulse(t);
+            break;
         // The two mass-free modes change the spin directly: per second of step, or at once.
-        case ForceMode::Acceleration: rb.setAngularVelocity(rb.getAngularVelocity() + t * World::kFixedStep); break;
-        case ForceMode::VelocityChange: rb.setAngularVelocity(rb.getAngularVelocity() + t); break;
+        case ForceMode::Acceleration:
+            rb.setAngularVelocity(rb.getAngularVelocity() + t * World::kFixedStep);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setAngularVelocity(rb.getAngularVelocity() + t);
+            break;
     }
     rb.activate(true);
 }
 
-void Rigidbody::AddExplosionForce(float strength, const glm::vec3& center, float radius, float upwardsModifier,
-                                  ForceMode mode) {
+void Rigidbody::AddExplosionForce(float strength, const glm::vec3& center, float radius,
+                                  float upwardsModifier, ForceMode mode) {
     if (!_slot || _kinematic || !(radius > 0.0f)) return;
     const glm::vec3 body = WorldCenterOfMass();
     const float distance = glm::length(body - center);

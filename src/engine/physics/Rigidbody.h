@@ -9,7 +9,7 @@ namespace engine {
 namespace physics_internal {
 struct BodySlot;
 class Scene;
-}
+}  // namespace physics_internal
 
 // How the rendered transform of a body moves between physics steps.
 enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
@@ -60,19 +60,20 @@ public:
     void MovePosition(const glm::vec3& position);
     void MoveRotation(const glm::quat& rotation);
 
-    glm::vec3 Velocity() const;         // metres per second, world space
+    glm::vec3 Velocity() const;  // metres per second, world space
     void SetVelocity(const glm::vec3& velocity);
     glm::vec3 AngularVelocity() const;  // radians per second, world space
     void SetAngularVelocity(const glm::vec3& velocity);
 
     void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
     // Pushes the body away from `center` (lowered by `upwardsModifier` metres, which lifts the push) with
     // `strength` scaled by 1 − distance / radius; a body whose centre of mass is at or beyond `radius`
     // gets nothing.
-    void AddExplosionForce(float strength, const glm::vec3& center, float radius, float upwardsModifier = 0.0f,
-                           ForceMode mode = ForceMode::Force);
+    void AddExplosionForce(float strength, const glm::vec3& center, float radius,
+                           float upwardsModifier = 0.0f, ForceMode mode = ForceMode::Force);
 
     bool IsSleeping() const;
     void Sleep();

@@ -42,9 +42,13 @@ constexpr float kProjectionDistance = 0.015f;  // metres
 constexpr float kRestSpeed = 0.4f;      // metres per second; below this a pile shows no visible stops
 constexpr float kRestBurst = 1.2f;      // metres per second; one step this fast counts as moving at once
 constexpr float kRestSmoothing = 0.9f;  // share of the smoothed speed² kept per step, 0–1 (≈ 0.2 s memory)
-// A frozen piece is thawed by a body touching it that moves faster than the rest speed, by anything
-// kinematic that moves into it, or by a contact pressed deeper than this (metres).
-constexpr float kThawDepth = 0.02f;
+// A frozen piece is thawed by a body touching it that moves faster than this, or by anything kinematic
+// that moves into it. Bodies settling against it only lean on it, as on the jar's glass: thawing for
+// every slow slide would wake a tall pile layer by layer and keep it awake.
+constexpr float kThawSpeed = 1.0f;  // metres per second, smoothed like the rest speed
+// A body that stays within kTwitchReach of one place this long without coming to rest counts as resting.
+constexpr float kTwitchSeconds = 8.0f;
+constexpr float kTwitchReach = 0.1f;  // metres
 // Bullet's own per-step thresholds stay out of the way: the test above decides.
 constexpr float kBulletNeverMoving = 1e6f;
 
@@ -79,9 +83,7 @@ bool MaterialPerCollider(btManifoldPoint& cp, const btCollisionObjectWrapper* w0
     return true;
 }
 
-uint64_t PairKey(uint32_t a, uint32_t b) {
-    return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a);
-}
+uint64_t PairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a); }
 
 // Ignored pairs are stored with the lower address first.
 std::pair<const Collider*, const Collider*> IgnoreKey(const Collider& a, const Collider& b) {
@@ -155,7 +157,6 @@ private:
 #endif
 
 }  // namespace
-
 
 // ---- set-up ----
 
@@ -241,7 +242,8 @@ void Scene::DeleteBodySlot(BodySlot& slot) {
 void Scene::RemoveFromWorld(BodySlot& slot, bool wakeTouching) {
     if (!slot.inWorld) return;
     _pairsTouched = true;
-    if (wakeTouching) WakeTouching(slot);  // what rested on it must fall or settle again, not hang where it was
+    if (wakeTouching)
+        WakeTouching(slot);  // what rested on it must fall or settle again, not hang where it was
     _dynamics->removeRigidBody(slot.rb.get());
     slot.inWorld = false;
 }
@@ -271,7 +273,8 @@ void Scene::WakeTouching(const BodySlot& slot) {
         std::sort(_touching.begin(), _touching.end());
         for (auto& b : _bodies)
             if (b->dynamic && b->inWorld && !b->rb->isActive() &&
-                std::binary_search(_touching.begin(), _touching.end(), static_cast<const btCollisionObject*>(b->rb.get())))
+                std::binary_search(_touching.begin(), _touching.end(),
+                                   static_cast<const btCollisionObject*>(b->rb.get())))
                 Wake(*b);
     }
     for (auto& j : _joints) {
@@ -368,7 +371,8 @@ void Scene::Freeze(std::vector<BodySlot*>& group) {
         b->motion = kRestSpeed * kRestSpeed;
     }
     for (auto& j : _joints)
-        if (j->constraint && !j->parked && ((j->own && j->own->frozen) || (j->connected && j->connected->frozen))) {
+        if (j->constraint && !j->parked &&
+            ((j->own && j->own->frozen) || (j->connected && j->connected->frozen))) {
             _dynamics->removeConstraint(j->constraint.get());
             j->parked = true;
         }
@@ -399,7 +403,7 @@ void Scene::Thaw(BodySlot& slot) {
 // After the step: a frozen piece that something moving ran into, or that is pressed into, simulates again.
 void Scene::ThawTouched() {
     if (_frozenCount == 0) return;
-    const btScalar moving = btScalar(kRestSpeed * kRestSpeed);
+    const btScalar moving = btScalar(kThawSpeed * kThawSpeed);
     _touching.clear();
     const int manifolds = _dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -413,7 +417,6 @@ void Scene::ThawTouched() {
         const BodySlot* other = a->frozen ? b : a;
         bool disturbs = (other->kinematicBody || other->promoted) && other->rb->isActive();
         disturbs = disturbs || (other->dynamic && other->rb->isActive() && other->motion > moving);
-        for (int p = 0; p < points && !disturbs; ++p) disturbs = m->getContactPoint(p).getDistance() < -kThawDepth;
         if (disturbs) _touching.push_back(frozen->rb.get());
     }
     for (const btCollisionObject* o : _touching)
@@ -424,7 +427,8 @@ void Scene::ThawNear(const btRigidBody& rb) {
     struct Finder : btBroadphaseAabbCallback {
         std::vector<BodySlot*> found;
         bool process(const btBroadphaseProxy* proxy) override {
-            if (BodySlot* s = SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)); s && s->frozen)
+            if (BodySlot* s = SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+                s && s->frozen)
                 found.push_back(s);
             return true;
         }
@@ -521,7 +525,8 @@ void Scene::RemoveCollider(Collider& collider) {
     if (!slot) return;
     Detach(*slot);
     collider._slot = nullptr;
-    auto it = std::find_if(_colliders.begin(), _colliders.end(), [slot](const auto& p) { return p.get() == slot; });
+    auto it =
+        std::find_if(_colliders.begin(), _colliders.end(), [slot](const auto& p) { return p.get() == slot; });
     std::iter_swap(it, _colliders.end() - 1);
     _colliders.pop_back();
 }
@@ -629,9 +634,9 @@ void Scene::ApplyBodySettings(BodySlot& slot) {
     UpdateFilterData(slot);
     const bool wasInWorld = slot.inWorld;
     RemoveFromWorld(slot, !_thawing);  // flags and mass decide how Bullet files the body
-    int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                                           btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                           btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    int flags = rb.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     bool allTriggers = !slot.colliders.empty();
     slot.hasTrigger = false;
     for (const ColliderSlot* c : slot.colliders) {
@@ -684,10 +689,12 @@ void Scene::ApplyBodySettings(BodySlot& slot) {
         rb.setDeactivationTime(0);
         rb.setSleepingThresholds(kBulletNeverMoving, kBulletNeverMoving);
         slot.motion = kRestSpeed * kRestSpeed;  // counts as moving until a step says otherwise
+        slot.twitchSeconds = 0.0f;
         btVector3 lo(0, 0, 0), hi(0, 0, 0);
         if (!slot.colliders.empty()) rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
         slot.reach = float((hi - lo).length() * btScalar(0.5));
-        rb.setDamping(DampingFor(body->Drag(), World::kFixedStep), DampingFor(body->AngularDrag(), World::kFixedStep));
+        rb.setDamping(DampingFor(body->Drag(), World::kFixedStep),
+                      DampingFor(body->AngularDrag(), World::kFixedStep));
         if (body->UseGravity()) {
             rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
             rb.setGravity(_dynamics->getGravity());
@@ -792,14 +799,16 @@ void Scene::Rebuild(BodySlot& slot) {
 
     // A lone collider centred on the body is used directly: no compound in the way of the narrowphase.
     auto near = [](const glm::quat& q) { return std::abs(std::abs(q.w) - 1.0f) < 1e-6f; };
-    const bool direct = slot.colliders.size() == 1 && glm::length(slot.colliders[0]->relPosition - slot.com) < 1e-6f &&
+    const bool direct = slot.colliders.size() == 1 &&
+                        glm::length(slot.colliders[0]->relPosition - slot.com) < 1e-6f &&
                         near(slot.colliders[0]->relRotation);
     auto compound = std::make_unique<btCompoundShape>(false, int(slot.colliders.size()));
     for (size_t i = 0; i < slot.colliders.size(); ++i) {
         ColliderSlot* c = slot.colliders[i];
         c->childIndex = direct ? -1 : int(i);
         if (!direct)
-            compound->addChildShape(btTransform(ToBt(c->relRotation), ToBt(c->relPosition - slot.com)), c->shape.get());
+            compound->addChildShape(btTransform(ToBt(c->relRotation), ToBt(c->relPosition - slot.com)),
+                                    c->shape.get());
     }
     // The old compound may still be referenced by cached collision algorithms until the body leaves
     // the world, which RemoveFromWorld above has done.
@@ -849,7 +858,8 @@ void Scene::SyncBody(BodySlot& slot) {
         const glm::quat invRot = glm::inverse(t.Rotation());
         const glm::vec3 rel = invRot * (o.transform().TransformPoint(c->collider->Center()) - t.Position());
         const glm::quat relRot = invRot * o.transform().Rotation();
-        if (glm::length(rel - c->relPosition) > 1e-5f || std::abs(glm::dot(relRot, c->relRotation)) < 1.0f - 1e-6f ||
+        if (glm::length(rel - c->relPosition) > 1e-5f ||
+            std::abs(glm::dot(relRot, c->relRotation)) < 1.0f - 1e-6f ||
             !SameScale(glm::abs(o.transform().LossyScale()), c->builtScale))
             slot.structureDirty = true;
         else
@@ -857,7 +867,8 @@ void Scene::SyncBody(BodySlot& slot) {
     }
     if (moved) {
         for (ColliderSlot* c : slot.colliders)
-            if (c->ownObject && !SameScale(glm::abs(t.LossyScale()), c->builtScale)) slot.structureDirty = true;
+            if (c->ownObject && !SameScale(glm::abs(t.LossyScale()), c->builtScale))
+                slot.structureDirty = true;
         const int depth = Depth(*slot.object);
         if (depth != slot.depth) {
             slot.depth = depth;
@@ -910,8 +921,9 @@ void Scene::Sync() {
         _chain.clear();
         for (auto& j : _joints)
             if (j->character && j->constraint && j->own && j->connected) _chain.push_back(j.get());
-        std::stable_sort(_chain.begin(), _chain.end(),
-                         [](const JointSlot* a, const JointSlot* b) { return a->own->depth < b->own->depth; });
+        std::stable_sort(_chain.begin(), _chain.end(), [](const JointSlot* a, const JointSlot* b) {
+            return a->own->depth < b->own->depth;
+        });
     }
 }
 
@@ -926,7 +938,8 @@ void Scene::UpdateFilterData(BodySlot& slot) {
 
 void Scene::SortBodies() {
     _sortDirty = false;
-    std::stable_sort(_bodies.begin(), _bodies.end(), [](const auto& a, const auto& b) { return a->depth < b->depth; });
+    std::stable_sort(_bodies.begin(), _bodies.end(),
+                     [](const auto& a, const auto& b) { return a->depth < b->depth; });
 }
 
 void Scene::FindAncestors() {
@@ -942,7 +955,8 @@ void Scene::Step(float dt) {
     Sync();
     ApplySprings(dt);
     for (auto& b : _bodies)
-        if (b->body->Interpolation() != RigidbodyInterpolation::None) b->previous = b->rb->getWorldTransform();
+        if (b->body->Interpolation() != RigidbodyInterpolation::None)
+            b->previous = b->rb->getWorldTransform();
     // One step of exactly dt: the world's loop owns the catch-up rule.
     _dynamics->stepSimulation(dt, 0, dt);
     ProjectJoints();
@@ -982,9 +996,18 @@ bool Scene::UpdateRest(float dt) {
         }
         quiet = false;
         if (state == DISABLE_DEACTIVATION) continue;
-        const btScalar now = rb.getLinearVelocity().length2() + rb.getAngularVelocity().length2() * b->reach * b->reach;
+        const btScalar now =
+            rb.getLinearVelocity().length2() + rb.getAngularVelocity().length2() * b->reach * b->reach;
         b->motion = float(kRestSmoothing * b->motion + (1 - kRestSmoothing) * now);
-        if (b->motion > limit || now > burst) {
+        // Twitching in place for long (a limb wedged between resting dolls) counts as rest in the end.
+        const btVector3& at = rb.getWorldTransform().getOrigin();
+        if ((at - b->twitchOrigin).length2() > btScalar(kTwitchReach * kTwitchReach)) {
+            b->twitchOrigin = at;
+            b->twitchSeconds = 0.0f;
+        } else {
+            b->twitchSeconds += dt;
+        }
+        if ((b->motion > limit || now > burst) && b->twitchSeconds < kTwitchSeconds) {
             rb.setDeactivationTime(0);
             if (state == WANTS_DEACTIVATION) rb.setActivationState(ACTIVE_TAG);
         }
@@ -1094,7 +1117,8 @@ void Scene::BuildCharacterJoint(JointSlot& slot) {
     // The joint frame: x twists about the axis, y swings about the swing axis, z is their cross.
     glm::vec3 x = glm::length(j.Axis()) > 1e-6f ? glm::normalize(j.Axis()) : glm::vec3(1, 0, 0);
     glm::vec3 y = j.SwingAxis() - x * glm::dot(j.SwingAxis(), x);
-    if (glm::length(y) < 1e-6f) y = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) - x * x.y : glm::vec3(1, 0, 0) - x * x.x;
+    if (glm::length(y) < 1e-6f)
+        y = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) - x * x.y : glm::vec3(1, 0, 0) - x * x.x;
     y = glm::normalize(y);
     const glm::vec3 z = glm::cross(x, y);
     const btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
@@ -1105,10 +1129,13 @@ void Scene::BuildCharacterJoint(JointSlot& slot) {
     if (slot.connected) {
         BodySlot& other = *slot.connected;
         // The rest pose taken when the body was connected: this body's frame seen from the other's.
-        const btTransform ownInOther(ToBt(j._restRotation), ToBt(j.ConnectedAnchor() - j._restRotation * j.Anchor()));
-        const btTransform frameOther = btTransform(btQuaternion::getIdentity(), ToBt(-other.com)) * ownInOther *
-                                       btTransform(btQuaternion::getIdentity(), ToBt(own.com)) * frameOwn;
-        c = std::make_unique<btGeneric6DofSpring2Constraint>(*other.rb, *own.rb, frameOther, frameOwn, RO_XYZ);
+        const btTransform ownInOther(ToBt(j._restRotation),
+                                     ToBt(j.ConnectedAnchor() - j._restRotation * j.Anchor()));
+        const btTransform frameOther = btTransform(btQuaternion::getIdentity(), ToBt(-other.com)) *
+                                       ownInOther * btTransform(btQuaternion::getIdentity(), ToBt(own.com)) *
+                                       frameOwn;
+        c = std::make_unique<btGeneric6DofSpring2Constraint>(*other.rb, *own.rb, frameOther, frameOwn,
+                                                             RO_XYZ);
     } else {
         c = std::make_unique<btGeneric6DofSpring2Constraint>(*own.rb, frameOwn, RO_XYZ);
     }
@@ -1203,7 +1230,8 @@ void Scene::ApplySprings(float dt) {
         const btScalar k = std::max(j.Spring(), 0.0f);
         const btScalar c = std::max(j.Damper(), 0.0f);
         const btScalar approach = (va - vb).dot(dir);
-        const btScalar impulse = -dt * (k * stretch + (c + dt * k) * approach) / (1 + dt * (c + dt * k) * invMass);
+        const btScalar impulse =
+            -dt * (k * stretch + (c + dt * k) * approach) / (1 + dt * (c + dt * k) * invMass);
         if (std::abs(impulse) < btScalar(1e-9)) continue;
         // Only a sleeping side is woken: activating an awake body restarts its rest timer every step.
         if (a.getInvMass() > 0) {
@@ -1223,7 +1251,8 @@ ColliderSlot* Scene::ColliderFor(const btCollisionObject* object, int childIndex
     const BodySlot* slot = SlotOf(object);
     if (!slot || slot->colliders.empty()) return nullptr;
     if (slot->colliders.size() == 1) return slot->colliders[0];
-    if (childIndex >= 0 && childIndex < int(slot->colliders.size())) return slot->colliders[size_t(childIndex)];
+    if (childIndex >= 0 && childIndex < int(slot->colliders.size()))
+        return slot->colliders[size_t(childIndex)];
     return slot->colliders[0];
 }
 
@@ -1265,10 +1294,12 @@ void Scene::CollectPairs(bool quiet) {
     _reports.clear();
     size_t o = 0;
     for (const Pair& now : _newPairs) {
-        while (o < _pairs.size() && _pairs[o].key < now.key) AddReports(_pairs[o++], K::ContactEnded, K::TriggerExited);
+        while (o < _pairs.size() && _pairs[o].key < now.key)
+            AddReports(_pairs[o++], K::ContactEnded, K::TriggerExited);
         const bool stays = o < _pairs.size() && _pairs[o].key == now.key;
         if (stays) ++o;
-        AddReports(now, stays ? K::ContactStays : K::ContactBegan, stays ? K::TriggerStays : K::TriggerEntered);
+        AddReports(now, stays ? K::ContactStays : K::ContactBegan,
+                   stays ? K::TriggerStays : K::TriggerEntered);
     }
     while (o < _pairs.size()) AddReports(_pairs[o++], K::ContactEnded, K::TriggerExited);
     _pairs.swap(_newPairs);
@@ -1278,8 +1309,8 @@ void Scene::CollectPairs(bool quiet) {
             for (const ColliderSlot* c : {p.a, p.b})
                 if (c->owner) c->owner->inTrigger = true;
     _reportsAllStay = quiet && std::all_of(_reports.begin(), _reports.end(), [](const Report& r) {
-        return r.kind == K::ContactStays || r.kind == K::TriggerStays;
-    });
+                          return r.kind == K::ContactStays || r.kind == K::TriggerStays;
+                      });
 }
 
 void Scene::AddReports(const Pair& pair, ContactDispatch::Kind contact, ContactDispatch::Kind trigger) {
@@ -1289,8 +1320,8 @@ void Scene::AddReports(const Pair& pair, ContactDispatch::Kind contact, ContactD
     PushReport(kind, *pair.b, *pair.a, pair.point, -pair.normalOnB);
 }
 
-void Scene::PushReport(ContactDispatch::Kind kind, ColliderSlot& self, ColliderSlot& other, const btVector3& point,
-                       const btVector3& normal) {
+void Scene::PushReport(ContactDispatch::Kind kind, ColliderSlot& self, ColliderSlot& other,
+                       const btVector3& point, const btVector3& normal) {
     Report r;
     r.kind = kind;
     r.self = self.collider;
@@ -1298,13 +1329,16 @@ void Scene::PushReport(ContactDispatch::Kind kind, ColliderSlot& self, ColliderS
     r.selfObject = &self.collider->sceneObject();
     const BodySlot* selfOwner = self.owner;
     const BodySlot* otherOwner = other.owner;
-    r.selfBodyObject = selfOwner && selfOwner->body && selfOwner->object != r.selfObject ? selfOwner->object : nullptr;
+    r.selfBodyObject =
+        selfOwner && selfOwner->body && selfOwner->object != r.selfObject ? selfOwner->object : nullptr;
     r.otherObject = otherOwner && otherOwner->body ? otherOwner->object : &other.collider->sceneObject();
     r.point = ToGlm(point);
     r.normal = ToGlm(normal);
     btVector3 v(0, 0, 0);
-    if (selfOwner) v += selfOwner->rb->getVelocityInLocalPoint(point - selfOwner->rb->getCenterOfMassPosition());
-    if (otherOwner) v -= otherOwner->rb->getVelocityInLocalPoint(point - otherOwner->rb->getCenterOfMassPosition());
+    if (selfOwner)
+        v += selfOwner->rb->getVelocityInLocalPoint(point - selfOwner->rb->getCenterOfMassPosition());
+    if (otherOwner)
+        v -= otherOwner->rb->getVelocityInLocalPoint(point - otherOwner->rb->getCenterOfMassPosition());
     r.relativeVelocity = ToGlm(v);
     _reports.push_back(r);
 }
@@ -1329,7 +1363,8 @@ void Scene::Dispatch() {
         for (SceneObject* target : {r.selfObject, r.selfBodyObject}) {
             if (!target) continue;
             const auto& components = target->Components();
-            for (size_t k = 0; k < components.size(); ++k) ContactDispatch::Deliver(*components[k], r.kind, contact);
+            for (size_t k = 0; k < components.size(); ++k)
+                ContactDispatch::Deliver(*components[k], r.kind, contact);
         }
     }
 }
@@ -1355,12 +1390,14 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderSlot* c = scene.ColliderFor(r.m_collisionObject, child);
-        if (!Accepts(c, mask, triggers) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        if (!Accepts(c, mask, triggers) || r.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         hitCollider = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
@@ -1371,7 +1408,8 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     LayerMask mask;
     QueryTriggers triggers;
     std::vector<Collider*>& out;
-    OverlapCollector(const Scene& s, const btCollisionObject* p, LayerMask m, QueryTriggers t, std::vector<Collider*>& o)
+    OverlapCollector(const Scene& s, const btCollisionObject* p, LayerMask m, QueryTriggers t,
+                     std::vector<Collider*>& o)
         : scene(s), probe(p), mask(m), triggers(t), out(o) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {

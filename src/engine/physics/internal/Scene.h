@@ -45,15 +45,16 @@ struct BodySlot;
 struct ColliderSlot {
     Collider* collider = nullptr;
     const Scene* scene = nullptr;
-    uint32_t id = 0;          // never reused, so pair keys stay unique
+    uint32_t id = 0;  // never reused, so pair keys stay unique
     BodySlot* owner = nullptr;
-    int childIndex = -1;      // in the owner's compound; -1 when the owner uses the shape directly
+    int childIndex = -1;  // in the owner's compound; -1 when the owner uses the shape directly
     std::unique_ptr<btCollisionShape> shape;
-    glm::vec3 builtScale{1.0f};  // |world scale| the shape was built with
+    glm::vec3 builtScale{1.0f};   // |world scale| the shape was built with
     glm::vec3 relPosition{0.0f};  // shape centre in the owner object's unscaled frame
     glm::quat relRotation{1.0f, 0.0f, 0.0f, 0.0f};
     float volume = 0.0f;
-    uint32_t seenChange = ~0u;  // transform change count last seen (colliders on other objects than the owner)
+    uint32_t seenChange =
+        ~0u;  // transform change count last seen (colliders on other objects than the owner)
     int layer = 0;
     bool ownObject = true;  // on the owner's own object
 };
@@ -61,8 +62,8 @@ struct ColliderSlot {
 // A Bullet body: a Rigidbody's, or a static collider's holder (body == nullptr, one collider).
 struct BodySlot {
     // Read by the broadphase filter for every overlapping pair on every step: kept first and compact.
-    uint32_t layers = 0;       // one bit per layer of its colliders
-    uint32_t collidesWith = 0; // layers that any of its colliders meets
+    uint32_t layers = 0;        // one bit per layer of its colliders
+    uint32_t collidesWith = 0;  // layers that any of its colliders meets
     bool dynamic = false;
     bool kinematicBody = false;
     bool hasTrigger = false;
@@ -71,20 +72,22 @@ struct BodySlot {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;  // also stands in while there is no collider
     std::vector<ColliderSlot*> colliders;
-    glm::vec3 com{0.0f};         // centre of mass in the object's unscaled frame
-    btTransform previous;        // pose before the last step, for interpolation
+    glm::vec3 com{0.0f};   // centre of mass in the object's unscaled frame
+    btTransform previous;  // pose before the last step, for interpolation
     uint32_t seenChange = ~0u;
-    int depth = 0;               // hierarchy depth: parents are written before children
+    int depth = 0;                 // hierarchy depth: parents are written before children
     BodySlot* ancestor = nullptr;  // nearest body above, refreshed whenever bodies come or go
     bool built = false;
     bool written = false;        // pose written back in this step
     bool structureDirty = true;  // shapes, mass or flags to rebuild before the next step
     bool refreshProxy = false;   // layers or ignores changed: pairs to find again
     bool inWorld = false;
-    bool promoted = false;       // a static holder that was moved: now kinematic
-    float reach = 0.0f;          // half the diagonal of its shape's box, metres: turns spin into surface speed
-    float motion = 0.0f;         // smoothed squared speed of its fastest surface point, m²/s²
-    float stillSeconds = 0.0f;   // kinematic: time since it was last moved by code
+    bool promoted = false;      // a static holder that was moved: now kinematic
+    float reach = 0.0f;         // half the diagonal of its shape's box, metres: turns spin into surface speed
+    float motion = 0.0f;        // smoothed squared speed of its fastest surface point, m²/s²
+    float stillSeconds = 0.0f;  // kinematic: time since it was last moved by code
+    float twitchSeconds = 0.0f;  // time it has stayed near twitchOrigin while awake
+    btVector3 twitchOrigin{0, 0, 0};
     // Frozen: the body and the bodies jointed to it have rested together, so they are taken out of the
     // simulation as one static piece (islands, solver, pairs among resting pieces) until touched.
     bool frozen = false;
@@ -97,7 +100,7 @@ struct BodySlot {
 
 struct JointSlot {
     Joint* joint = nullptr;
-    SpringJoint* spring = nullptr;        // exactly one of these two is set
+    SpringJoint* spring = nullptr;  // exactly one of these two is set
     CharacterJoint* character = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;
     BodySlot* own = nullptr;
@@ -205,8 +208,8 @@ private:
     void Record(BodySlot& slot);
     void CollectPairs(bool quiet);
     void AddReports(const Pair& pair, ContactDispatch::Kind contact, ContactDispatch::Kind trigger);
-    void PushReport(ContactDispatch::Kind kind, ColliderSlot& self, ColliderSlot& other, const btVector3& point,
-                    const btVector3& normal);
+    void PushReport(ContactDispatch::Kind kind, ColliderSlot& self, ColliderSlot& other,
+                    const btVector3& point, const btVector3& normal);
     void PurgePairs(const ColliderSlot& c);
     void SortBodies();
     void UpdateFilterData(BodySlot& slot);
