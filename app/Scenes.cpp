@@ -6,6 +6,7 @@
 #include "game/GameScenes.h"
 #include "services/AdsSandboxScene.h"
 #include "throwing/MergeChainScene.h"
+#include "tools/CharactersScene.h"
 #include "tools/DeveloperTools.h"
 
 namespace dolljar {
@@ -20,6 +21,7 @@ std::string RegisterScenes(engine::World& world) {
     RegisterDollScenes(world);  // "MergeChain" (dolls merging up the levels), "SkinPicture0"…
     RegisterUiDemoScene(world);                   // interface widgets, with the developer tools
     RegisterAdsSandboxScene(world);               // "Ads": interstitial, rewarded and banner on the local network
+    RegisterCharactersScene(world);               // "characters": humanoids walking, their bones, a mapping report
     return {};
 }
 

@@ -10,7 +10,7 @@ set(layers
   "engine/input=1" "engine/audio=1" "engine/physics=1"
   "engine/ui=2"
   "engine/render=3"
-  "engine/platform=4"
+  "engine/platform=4" "engine/anim=4"
   "services=10" "ragdoll=10"
   "playfield=11"
   "dolls=12"

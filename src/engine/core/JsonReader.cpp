@@ -70,6 +70,7 @@ struct TooDeep {};
 bool JsonValue::IsObject() const { return _json && _json->is_object(); }
 bool JsonValue::IsArray() const { return _json && _json->is_array(); }
 bool JsonValue::IsString() const { return _json && _json->is_string(); }
+bool JsonValue::IsNull() const { return _json && _json->is_null(); }
 size_t JsonValue::Size() const { return IsArray() ? _json->size() : 0; }
 
 std::vector<std::string> JsonValue::Keys() const {

@@ -31,6 +31,7 @@ public:
     bool IsObject() const;
     bool IsArray() const;
     bool IsString() const;
+    bool IsNull() const;  // present and null
     // Entries of an array, 0 for anything else.
     size_t Size() const;
     // Keys of an object, in name order; empty for anything else.

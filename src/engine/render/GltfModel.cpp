@@ -124,6 +124,48 @@ bool LoadMesh(const tinygltf::Model& model, const tinygltf::Mesh& source, Mesh& 
     return true;
 }
 
+bool LoadAnimation(const tinygltf::Model& model, const tinygltf::Animation& source, GltfModel::Animation& out,
+                   std::string& error) {
+    using Animation = GltfModel::Animation;
+    out.name = source.name;
+    for (const tinygltf::AnimationChannel& src : source.channels) {
+        if (src.sampler < 0 || src.sampler >= static_cast<int>(source.samplers.size())) {
+            error = "a channel names sampler " + std::to_string(src.sampler) + ", which does not exist";
+            return false;
+        }
+        if (src.target_node < 0 || src.target_node >= static_cast<int>(model.nodes.size())) continue;
+        Animation::Channel channel;
+        channel.node = src.target_node;
+        int width = 3;
+        if (src.target_path == "translation") channel.path = Animation::Path::Translation;
+        else if (src.target_path == "rotation") channel.path = Animation::Path::Rotation, width = 4;
+        else if (src.target_path == "scale") channel.path = Animation::Path::Scale;
+        else continue;  // morph weights: not used by the game
+        const tinygltf::AnimationSampler& sampler = source.samplers[static_cast<size_t>(src.sampler)];
+        if (sampler.interpolation == "STEP") channel.interpolation = Animation::Interpolation::Step;
+        else if (sampler.interpolation == "CUBICSPLINE") channel.interpolation = Animation::Interpolation::CubicSpline;
+        std::vector<float> values;
+        if (!ReadFloats(model, sampler.input, 1, channel.times, error) ||
+            !ReadFloats(model, sampler.output, width, values, error))
+            return false;
+        const size_t perKey = channel.interpolation == Animation::Interpolation::CubicSpline ? 3 : 1;
+        if (channel.times.empty() || values.size() != channel.times.size() * perKey * static_cast<size_t>(width)) {
+            error = "a " + src.target_path + " channel has " + std::to_string(channel.times.size()) + " keys and " +
+                    std::to_string(values.size() / static_cast<size_t>(width)) + " values";
+            return false;
+        }
+        for (size_t k = 1; k < channel.times.size(); ++k)
+            if (!(channel.times[k] >= channel.times[k - 1])) {
+                error = "key times of a " + src.target_path + " channel do not ascend";
+                return false;
+            }
+        for (size_t v = 0; v < values.size(); v += static_cast<size_t>(width))
+            channel.values.emplace_back(values[v], values[v + 1], values[v + 2], width == 4 ? values[v + 3] : 0.0f);
+        out.channels.push_back(std::move(channel));
+    }
+    return true;
+}
+
 }  // namespace
 
 GltfLoadResult LoadGltf(const std::string& path) {
@@ -140,6 +182,7 @@ GltfLoadResult LoadGltf(const std::string& path) {
     }
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
+    loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
     std::string err, warn;
     const bool binary = file.size() > 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
     const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, file)
@@ -173,6 +216,7 @@ GltfLoadResult LoadGltf(const std::string& path) {
         GltfModel::Node& node = out->nodes[n];
         node.name = src.name;
         node.mesh = src.mesh;
+        node.skin = src.skin;
         if (src.matrix.size() == 16) {
             glm::dmat4 m = glm::make_mat4(src.matrix.data());
             node.translation = glm::vec3(m[3]);
@@ -207,6 +251,16 @@ GltfLoadResult LoadGltf(const std::string& path) {
             skin.bindPoses.push_back(matrices.size() >= 16 * (j + 1) ? glm::make_mat4(&matrices[16 * j]) : glm::mat4(1.0f));
         out->skins.push_back(std::move(skin));
     }
+    for (size_t a = 0; a < model.animations.size(); ++a) {
+        GltfModel::Animation animation;
+        std::string error;
+        if (!LoadAnimation(model, model.animations[a], animation, error)) {
+            result.error = file + ": animation " + std::to_string(a) + " \"" + model.animations[a].name + "\": " + error;
+            return result;
+        }
+        out->animations.push_back(std::move(animation));
+    }
+    if (!model.extensions.empty()) out->extensionsJson = model.extensions_json_string;
     result.value = std::move(out);
     return result;
 }

@@ -415,6 +415,7 @@ struct Renderer::Impl {
             glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(identity));
             glUniform4f(U("uColor"), 1, 1, 1, 1);
             glUniform1i(U("uUseTexture"), 0);
+            glUniform1i(U("uSkinned"), 0);  // the last mesh drawn may have been skinned
             if (lineVertexCount) {
                 glUniform1i(U("uMode"), kModeUnlit);
                 glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertexCount));

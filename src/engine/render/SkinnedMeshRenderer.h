@@ -13,6 +13,8 @@ namespace engine {
 // transform does not move skinned vertices: the bones carry them.
 class SkinnedMeshRenderer : public MeshRenderer {
 public:
+    using MeshRenderer::MeshRenderer;
+
     std::vector<Handle<SceneObject>> bones;
     std::vector<glm::mat4> bindPoses;
     Handle<SceneObject> rootBone;  // optional; the one the ragdoll builder starts from
