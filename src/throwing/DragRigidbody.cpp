@@ -1,10 +1,16 @@
 #include "throwing/DragRigidbody.h"
 
+#include <glm/common.hpp>
+#include <vector>
+
 #include "dolls/ThrowableEntity.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
@@ -16,6 +22,30 @@ namespace dolljar {
 namespace {
 
 constexpr float kPressRayLength = 100.0f;  // units
+constexpr float kGlassGap = 0.05f;         // units left between the held throwable and the glass
+
+// How far the throwable reaches sideways from the vertical through `x`, units: its farthest solid
+// collider, scaled (a box by its largest half side, a capsule by its half length).
+float SideReach(const ThrowableEntity& entity, float x) {
+    std::vector<engine::Collider*> colliders;
+    entity.sceneObject().GetComponentsInChildren(colliders);
+    float reach = 0.0f;
+    for (const engine::Collider* c : colliders) {
+        if (c->IsTrigger()) continue;
+        const glm::vec3 scale = glm::abs(c->transform().LossyScale());
+        const float grow = std::max(scale.x, std::max(scale.y, scale.z));
+        float extent = 0.0f;
+        if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(c))
+            extent = sphere->Radius();
+        else if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(c))
+            extent = std::max(capsule->Radius(), 0.5f * capsule->Height());
+        else if (const auto* box = dynamic_cast<const engine::BoxCollider*>(c))
+            extent = 0.5f * std::max(box->Size().x, std::max(box->Size().y, box->Size().z));
+        const float centre = c->transform().TransformPoint(c->Center()).x;
+        reach = std::max(reach, std::abs(centre - x) + extent * grow);
+    }
+    return reach;
+}
 
 }  // namespace
 
@@ -112,6 +142,9 @@ void DragRigidbody::Attach() {
 engine::Sequence DragRigidbody::DragObject(float pressDistance) {
     engine::SpringJoint* joint = springJoint.Get();
     engine::Handle<engine::Rigidbody> connected = joint ? joint->ConnectedBody() : nullptr;
+    // The aim reaches just inside the glass, for a small doll and a big one alike.
+    if (const ThrowableEntity* entity = _throwableEntity.Get())
+        _padding = SideReach(*entity, transform().Position().x) + kGlassGap;
     if (engine::Rigidbody* body = connected.Get()) {
         if (!_dragSaved) {  // a drag taken over keeps the values remembered by the first
             _savedDrag = body->Drag();

@@ -61,7 +61,7 @@ private:
     engine::Handle<engine::SceneObject> _rightBorder;
     engine::Handle<engine::SceneObject> _leftBorder;
     engine::Handle<engine::SceneObject> _dragger;
-    float _padding = 2.0f;  // units kept from each border
+    float _padding = 2.0f;  // units kept from each border: the held throwable's reach, set as a drag starts
     engine::Handle<Spawner> _spawner;
     bool _handedOver = false;  // a throwable was handed over and not yet released
     // One drag at a time: a press landing while a drag runs (a release and a press within one frame)

@@ -73,13 +73,48 @@ TEST_F(Drag, LimitedPositionKeepsThePaddingFromBothBorders) {
     EXPECT_FLOAT_EQ(drag->LimitedPosition({100.0f, 0, 0}).x, LeftX() + 2.0f);
 }
 
+// Dragged past the glass, a doll of any size ends up just inside it: the aim reaches the whole jar.
+TEST_F(Drag, ADollDraggedPastTheGlassHangsJustInsideIt) {
+    rig.level->CurrrentDolls = 100;
+    for (int level : {1, 3, 6})
+        for (bool right : {true, false}) {
+            SCOPED_TRACE("doll level " + std::to_string(level) + (right ? ", right" : ", left"));
+            // The spawner's own doll (the first, or the one that follows a drop) makes way for ours.
+            if (ThrowableEntity* spawned = rig.spawner->GetThrowableEntity())
+                static_cast<Doll*>(spawned)->Death(false);
+            Doll* doll = DollsManager::dollsManagerCls->InstantiateDoll(
+                level, SpawnPoint() - glm::vec3(0, Spawner::kDollDropBelowSpawn, 0), false);
+            ASSERT_NE(doll, nullptr);
+            drag->SetEntity(doll).SetDragState(GrabState::Spawn);
+            rig.Frame();
+            Press(SpawnPoint());
+            MoveTo(SpawnPoint() + glm::vec3(right ? 30.0f : -30.0f, 0, 0));
+            rig.Seconds(2.0f);    // the swing dies down under the held drag
+            float reach = -1e9f;  // the doll's collider nearest that wall
+            std::vector<engine::Collider*> colliders;
+            doll->sceneObject().GetComponentsInChildren(colliders);
+            for (engine::Collider* c : colliders)
+                reach = std::max(reach, (right ? 1.0f : -1.0f) * c->transform().Position().x);
+            const float wall = right ? RightX() : -LeftX();
+            EXPECT_LT(reach, wall);
+            // The aim (the doll hangs under it) stops a doll's half width from the glass, not a fixed 2.
+            EXPECT_GT((right ? 1.0f : -1.0f) * SpawnPoint().x, wall - 1.5f) << "stopped short of the glass";
+            EXPECT_GT(reach, wall - 0.5f);
+            Release();
+            doll->Death(false);
+            drag->transform().SetPosition({0.5f * (LeftX() + RightX()), SpawnPoint().y, SpawnPoint().z});
+            rig.Seconds(2.1f);  // the next throwable comes
+        }
+}
+
 TEST_F(Drag, DraggingMovesOnlyTheSpawnPointsXAndReleaseDrops) {
     const glm::vec3 start = SpawnPoint();
     Press(start + glm::vec3(1.0f, 0, 0));
     EXPECT_EQ(drag->GetGrabState(), GrabState::Drag);
     EXPECT_NEAR(SpawnPoint().x, start.x + 1.0f, 0.15f) << "a press moves the spawn point in its own frame";
     MoveTo(start + glm::vec3(50.0f, 3.0f, 0));
-    EXPECT_FLOAT_EQ(SpawnPoint().x, RightX() - 2.0f);
+    EXPECT_LT(drag->Padding(), 2.0f) << "a small doll reaches nearer the glass than the default";
+    EXPECT_FLOAT_EQ(SpawnPoint().x, RightX() - drag->Padding());
     EXPECT_FLOAT_EQ(SpawnPoint().y, start.y);
     EXPECT_FLOAT_EQ(SpawnPoint().z, start.z);
     engine::LineRenderer* line = rig.spawner->GetComponent<engine::LineRenderer>();
@@ -109,7 +144,8 @@ TEST_F(Drag, DraggingMovesOnlyTheSpawnPointsXAndReleaseDrops) {
     ASSERT_NE(next, held);
     EXPECT_NEAR(next->transform().Position().x, releasedX, 1e-4f);
     EXPECT_EQ(drag->GetGrabState(), GrabState::InSlot);
-    EXPECT_EQ(rig.levelRoot->FindDescendant("RigidbodyDragger"), drag->sceneObject().FindDescendant("RigidbodyDragger"));
+    EXPECT_EQ(rig.levelRoot->FindDescendant("RigidbodyDragger"),
+              drag->sceneObject().FindDescendant("RigidbodyDragger"));
     int draggers = 0;
     for (const auto& c : drag->sceneObject().Children()) draggers += c->Name() == "RigidbodyDragger";
     EXPECT_EQ(draggers, 1) << "one dragger per level, reused";
