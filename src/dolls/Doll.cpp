@@ -123,12 +123,15 @@ engine::Transform* Doll::EffectsParent() const {
 }
 
 void Doll::SpawnFloatingNumber(int rewardAmount, const glm::vec3& position) {
-    if (_floatingNumberPrefab.IsSet()) {
+    // A reward earned where a number still shows adds to it, so two numbers never overlap.
+    if (FloatingNumber* shown = FloatingNumber::Overlapping(position)) {
+        shown->Add(rewardAmount);
+    } else if (_floatingNumberPrefab.IsSet()) {
         DollsManager* catalogue = DollsManager::dollsManagerCls.Get();
         engine::Transform* parent = catalogue ? &catalogue->transform() : nullptr;
         FloatingNumber* number = _floatingNumberPrefab.CloneAs<FloatingNumber>(
             world(), parent, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-        if (number) number->Initialize("+" + std::to_string(rewardAmount));
+        if (number) number->Initialize(rewardAmount);
     }
     _isMerged = false;
 }

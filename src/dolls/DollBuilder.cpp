@@ -65,14 +65,16 @@ engine::Template FloatingNumberTemplate() {
         canvas.mode = engine::ui::CanvasMode::WorldSpace;
         canvas.worldUnitsPerCanvasUnit = 0.01f;
         canvas.sortOrder = 5;
-        root.AddComponent<engine::ui::RectTransform>().sizeDelta = {240.0f, 110.0f};
+        root.AddComponent<engine::ui::RectTransform>().sizeDelta = {380.0f, 180.0f};
         root.AddComponent<WorldspaceCanvas>();
         engine::SceneObject& label = root.world().CreateObject("Text", &root.transform());
         label.AddComponent<engine::ui::RectTransform>().Stretch();
         auto& text = label.AddComponent<engine::ui::Text>();
-        text.fontSize = 90.0f;
-        text.color = {1.0f, 0.95f, 0.35f, 1.0f};
-        text.outlineWidth = 5.0f;
+        // Large, bright and thickly outlined: it must read over pale glass and over any doll.
+        text.fontSize = 170.0f;
+        text.color = {1.0f, 0.9f, 0.1f, 1.0f};
+        text.outlineWidth = 14.0f;
+        text.outlineColor = {0.2f, 0.07f, 0.0f, 1.0f};
         root.AddComponent<FloatingNumber>().SetText(text);
     });
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "DollRig.h"
 #include "dolls/CopyComponent.h"
 #include "dolls/FloatingNumber.h"
@@ -98,25 +102,30 @@ TEST(Doll, MergeRewardShowsOnceUntilAnotherRewardComesBetween) {
     doll.GiveHitReward(PartType::Leg, {0, 5, 0});
     Merger::onDollMerge.Invoke(doll);
     EXPECT_EQ(rig.level->CurrentScore, points + 5 + points);
-    EXPECT_EQ(Numbers(rig).size(), 3u);
+    // All three came where the first still shows, so they add up in it.
+    const auto numbers = Numbers(rig);
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0]->Amount(), points + 5 + points);
 }
 
 TEST(Doll, FloatingNumberShowsTheRewardAndGoesAway) {
     Rig rig({.gravity = false});
     Doll& doll = rig.DroppedDoll(1, {0, 5, 0});
-    const glm::vec3 at{1.0f, 10.0f, 0.0f};
-    doll.GiveHitReward(PartType::Body, at);
-    doll.GiveHitReward(PartType::Body, at);
+    const glm::vec3 spots[] = {{-3.0f, 10.0f, 0.0f}, {3.0f, 10.0f, 0.0f}};  // two columns apart
+    for (const glm::vec3& at : spots) doll.GiveHitReward(PartType::Body, at);
     auto numbers = Numbers(rig);
     ASSERT_EQ(numbers.size(), 2u);
     engine::Handle<engine::SceneObject> first(&numbers[0]->sceneObject());
     for (FloatingNumber* n : numbers) {
         const glm::vec3 p = n->transform().Position();
+        const glm::vec3& at = spots[p.x < 0.0f ? 0 : 1];
         EXPECT_LE(std::abs(p.x - at.x), 1.0f);
         EXPECT_LE(std::abs(p.y - at.y), 0.5f);
         EXPECT_EQ(n->sceneObject().GetComponentInChildren<engine::ui::Text>()->text, "+8");
     }
-    EXPECT_NE(numbers[0]->transform().Position(), numbers[1]->transform().Position()) << "independent jumps";
+    const glm::vec3 offsets[] = {numbers[0]->transform().Position() - spots[0],
+                                 numbers[1]->transform().Position() - spots[1]};
+    EXPECT_NE(offsets[0], offsets[1]) << "independent jumps";
     rig.Seconds(1.0f);
     ASSERT_TRUE(first);
     rig.Seconds(0.96f);
@@ -210,6 +219,44 @@ TEST(Doll, APlacedDollIsSetUpBeforeItsFirstFrame) {
     EXPECT_EQ(copy.doll->GetLevel(), 3);
     EXPECT_EQ(copy.doll->GetParts().size(), static_cast<size_t>(DollBuilder::kPartCount));
     EXPECT_EQ(copy.doll->GetRenderer()->GetColor(), Catalogue().levels[3].color);
+}
+
+// Reward numbers never overlap: one earned where another still shows is added to it, numbers apart
+// stay apart, and a burst of rewards all over the jar never puts two on top of each other.
+TEST(RewardNumbers, OneEarnedOnAnotherAddsToItAndNoTwoEverOverlap) {
+    Rig rig({.gravity = false});
+    auto shown = [] {
+        std::vector<FloatingNumber*> all, live;
+        DollsManager::dollsManagerCls->sceneObject().GetComponentsInChildren(all);
+        for (FloatingNumber* n : all)
+            if (!n->sceneObject().IsPendingDestroy()) live.push_back(n);
+        return live;
+    };
+    rig.DroppedDoll(1, {0.0f, 4.0f, 0.0f}).ShowMergeReward(5);
+    rig.DroppedDoll(2, {0.5f, 4.5f, 0.0f}).ShowMergeReward(8);
+    rig.DroppedDoll(3, {-4.5f, 4.0f, 0.0f}).ShowMergeReward(3);
+    std::vector<int> amounts;
+    for (FloatingNumber* n : shown()) amounts.push_back(n->Amount());
+    std::sort(amounts.begin(), amounts.end());
+    EXPECT_EQ(amounts, (std::vector<int>{3, 13}));
+    rig.Seconds(2.5f);
+    EXPECT_TRUE(shown().empty()) << "numbers fade and go";
+
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> x(-4.5f, 4.5f), y(1.0f, 11.0f);
+    for (int i = 0; i < 30; ++i) {
+        rig.DroppedDoll(1 + i % 3, {x(random), y(random), 0.0f}).ShowMergeReward(1 + i);
+        for (int frame = 0; frame < 4; ++frame) {
+            rig.Frame();
+            const std::vector<FloatingNumber*> live = shown();
+            for (size_t a = 0; a < live.size(); ++a)
+                for (size_t b = a + 1; b < live.size(); ++b) {
+                    const glm::vec3 d = live[a]->transform().Position() - live[b]->transform().Position();
+                    EXPECT_TRUE(std::abs(d.x) >= FloatingNumber::kWidth || std::abs(d.y) >= FloatingNumber::kHeight)
+                        << "+" << live[a]->Amount() << " and +" << live[b]->Amount() << " overlap";
+                }
+        }
+    }
 }
 
 }  // namespace
