@@ -5,6 +5,7 @@
 #include "dolls/Merger.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 #include "game/GameSingleton.h"
 #include "game/Level.h"
 #include "game/PlayerData.h"
@@ -108,6 +109,8 @@ engine::Sequence GameManager::WinIE() {
     const bool allSkins = _dollsManager ? _dollsManager->AllSkinsBought() : true;
     const int lastShown =
         PlayerData::playerDataCls ? PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel() : 0;
+    SetResultLines(_winScreen, widgets::Translate("Great throwing!"),
+                   widgets::Translate("Score:") + " " + std::to_string(_level ? _level->CurrentScore : 0));
     if (r == 0 && level != lastShown && !allSkins) {
         if (PlayerData::playerDataCls) PlayerData::playerDataCls->SetLastShowedLuckyBoxOfferLevel(level);
         // The lucky box offer screen comes with the menus; until then its turn shows the plain win screen.
@@ -120,9 +123,16 @@ engine::Sequence GameManager::WinIE() {
     services::DeletePreference("background");
 }
 
-void GameManager::GameOver() {
+void GameManager::GameOver(LossReason reason) {
     if (!_level || _level->GetLevelState() == LevelState::End) return;
     _level->SetLevelState(LevelState::End);
+    // Says what happened: the pile reached the line, or the throws ran out with the score short.
+    const std::string score = widgets::Translate("Score:") + " " + std::to_string(_level->CurrentScore);
+    if (reason == LossReason::OutOfThrows)
+        SetResultLines(_gameOverScreen, widgets::Translate("Out of throws before the goal"),
+                       score + " / " + std::to_string(_level->AimScore));
+    else
+        SetResultLines(_gameOverScreen, widgets::Translate("The pile reached the limit line"), score);
     Show(_gameOverScreen, true);
     services::SendLevelFail();
     services::ShowInterstitial();
@@ -191,6 +201,16 @@ void GameManager::RateUs() {
 void GameManager::ResetPrefs() {
     services::DeleteAllPreferences();
     world().RequestQuit();
+}
+
+void GameManager::SetResultLines(const engine::Handle<engine::SceneObject>& screen, const std::string& line,
+                                 const std::string& score) {
+    engine::SceneObject* object = screen.Get();
+    if (!object) return;
+    for (auto [name, text] : {std::pair{"Text", &line}, std::pair{"Score", &score}}) {
+        engine::SceneObject* label = object->FindDescendant(name);
+        if (auto* t = label ? label->GetComponent<engine::ui::Text>() : nullptr) t->text = *text;
+    }
 }
 
 void GameManager::Show(const engine::Handle<engine::SceneObject>& screen, bool visible) {

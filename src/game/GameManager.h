@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
@@ -33,7 +35,10 @@ public:
     void HideTutorial();
     void Win();
     engine::Sequence WinIE();
-    void GameOver() override;
+    // Why a level was lost, for the game-over screen's line.
+    enum class LossReason { LimitLine, OutOfThrows };
+    void GameOver() override { GameOver(LossReason::LimitLine); }  // the limit rule's call
+    void GameOver(LossReason reason);
     void OpenSettings();
     void OpenSkins();
     void HideSkins();
@@ -66,6 +71,9 @@ private:
     friend class Autoplay;
 
     static void Show(const engine::Handle<engine::SceneObject>& screen, bool visible);
+    // A result screen's two lines: what happened, and the score.
+    void SetResultLines(const engine::Handle<engine::SceneObject>& screen, const std::string& line,
+                        const std::string& score);
     // Remainder of the stored level by the offer interval, with the two fixed cases 0 and −1.
     int LuckyBoxRemainder(int level) const;
 

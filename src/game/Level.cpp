@@ -45,7 +45,7 @@ engine::Sequence Level::GameOverCheckIE() {
     co_await _dropTime;
     if (CurrentScore < AimScore) {
         if (GameManager)
-            GameManager->GameOver();
+            GameManager->GameOver(GameManager::LossReason::OutOfThrows);
         else
             engine::LogWarning() << "game-over check found no live game manager";
     }

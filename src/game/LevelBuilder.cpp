@@ -45,8 +45,8 @@ SceneObject& CardTitle(SceneObject& screen, const std::string& term, const glm::
     SceneObject& ribbon = Widget(card, "Ribbon", {0.5f, 0.0f}, {0.0f, 10.0f}, {760.0f, 150.0f});
     Panel(ribbon, color, 75.0f);
     Label(FullScreen(ribbon, "Title"), widgets::Translate(term), 80.0f);
-    SceneObject& text = Widget(card, "Text", {0.5f, 0.0f}, {0.0f, 295.0f}, {760.0f, 120.0f});
-    Label(text, widgets::Translate(line), 64.0f, kInk, false);
+    SceneObject& text = Widget(card, "Text", {0.5f, 0.0f}, {0.0f, 270.0f}, {760.0f, 110.0f});
+    Label(text, widgets::Translate(line), 58.0f, kInk, false);
     return card;
 }
 
@@ -56,6 +56,8 @@ SceneObject& ResultScreen(SceneObject& canvas, const std::string& name, const st
                           const std::string& buttonTerm, ui::Button*& button) {
     SceneObject& screen = ModalCard(canvas, name, {860.0f, 720.0f});
     SceneObject& card = CardTitle(screen, title, color, line);
+    // The score at the end, filled in by the flow controller.
+    Label(Widget(card, "Score", {0.5f, 0.0f}, {0.0f, 385.0f}, {760.0f, 100.0f}), "", 72.0f, color);
     button = &PushButton(card, buttonName, widgets::Translate(buttonTerm), {0.5f, 1.0f}, {0.0f, -140.0f},
                          {520.0f, 150.0f}, color, 72.0f);
     screen.SetActive(false);

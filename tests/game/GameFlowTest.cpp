@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GameFakes.h"
 #include "dolls/DollsManager.h"
 #include "engine/core/Log.h"
@@ -123,6 +125,41 @@ TEST(GameFlow, WinAndGameOverActOnlyOnceAndFirstOneDecides) {
     EXPECT_EQ(g.events, (std::vector<std::string>{"start Level 3", "finish Level 3"}));
     EXPECT_EQ(g.Interstitials(), 0);
     EXPECT_FALSE(h.Store().Has("background"));
+}
+
+// The end screens say what happened and show the score: a win, the pile at the limit line, or the
+// throws run out short of the goal.
+TEST(GameFlow, EndScreensSayWhatHappenedAndShowTheScore) {
+    struct Case {
+        const char* name;
+        std::function<void(GameHarness&)> end;
+        const char* screen;
+        std::string line, score;
+    };
+    const Case cases[] = {
+        {"win", [](GameHarness& h) { h.Manager().Win(); }, "WinScreen", "Great throwing!", "Score: 40"},
+        {"limit line", [](GameHarness& h) { h.Manager().GameOver(); }, "GameOverScreen",
+         "The pile reached the limit line", "Score: 40"},
+        {"out of throws",
+         [](GameHarness& h) {
+             h.CurrentLevel().CurrrentDolls = 1;
+             h.CurrentLevel().OnDollDrop();
+         },
+         "GameOverScreen", "Out of throws before the goal", "Score: 40 / 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowGame g;
+        GameHarness& h = *g.h;
+        h.TapPlayField();
+        h.CurrentLevel().AddScore(40);
+        c.end(h);
+        h.Seconds(5.5f);
+        ASSERT_TRUE(h.Visible(c.screen));
+        engine::SceneObject& screen = *h.Find(c.screen);
+        EXPECT_EQ(screen.FindDescendant("Text")->GetComponent<engine::ui::Text>()->text, c.line);
+        EXPECT_EQ(screen.FindDescendant("Score")->GetComponent<engine::ui::Text>()->text, c.score);
+    }
 }
 
 TEST(GameFlow, WinScreenWaitsTwoSecondsAndARestartInBetweenDropsIt) {
