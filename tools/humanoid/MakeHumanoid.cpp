@@ -140,8 +140,6 @@ std::string SeparatedName(HumanBone bone) {
 
 struct Part {
     std::vector<glm::vec3> positions, normals;
-    std::vector<std::array<uint16_t, 4>> joints;
-    std::vector<glm::vec4> weights;
     std::vector<uint16_t> indices;
 };
 
@@ -679,8 +677,8 @@ bool WriteVariant(const Variant& variant, const std::string& folder) {
     scene.nodes.push_back(0);
     for (const auto& [material, part] : body.parts) {
         const auto& influences = body.influences.at(material);
-        std::vector<float> positions, normals, weights;
-        std::vector<uint16_t> joints;
+        std::vector<float> positions, normals;
+        std::vector<uint8_t> joints, weights;  // weights as bytes over 255: a quarter of the floats' size
         glm::vec3 lo(1e9f), hi(-1e9f);
         for (size_t i = 0; i < part.positions.size(); ++i) {
             const glm::vec3 p = part.positions[i] * variant.scale;
@@ -688,10 +686,11 @@ bool WriteVariant(const Variant& variant, const std::string& folder) {
             positions.insert(positions.end(), {p.x, p.y, p.z});
             normals.insert(normals.end(), {part.normals[i].x, part.normals[i].y, part.normals[i].z});
             const Influence& inf = influences[i];
-            const uint16_t ja = jointOf.at(carrier(inf.a)), jb = jointOf.at(carrier(inf.b));
-            const float wb = ja == jb ? 0.0f : inf.wb;
+            const uint8_t ja = static_cast<uint8_t>(jointOf.at(carrier(inf.a)));
+            const uint8_t jb = static_cast<uint8_t>(jointOf.at(carrier(inf.b)));
+            const uint8_t wb = ja == jb ? 0 : static_cast<uint8_t>(std::lround(inf.wb * 255.0f));
             joints.insert(joints.end(), {ja, jb, 0, 0});
-            weights.insert(weights.end(), {1.0f - wb, wb, 0.0f, 0.0f});
+            weights.insert(weights.end(), {static_cast<uint8_t>(255 - wb), wb, 0, 0});
         }
         tinygltf::Primitive prim;
         prim.mode = TINYGLTF_MODE_TRIANGLES;
@@ -700,10 +699,11 @@ bool WriteVariant(const Variant& variant, const std::string& folder) {
                        TINYGLTF_TARGET_ARRAY_BUFFER, {lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z});
         prim.attributes["NORMAL"] = w.Accessor(normals, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
                                                TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.attributes["JOINTS_0"] = w.Accessor(joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+        prim.attributes["JOINTS_0"] = w.Accessor(joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
                                                  TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.attributes["WEIGHTS_0"] = w.Accessor(weights, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4,
-                                                  TINYGLTF_TARGET_ARRAY_BUFFER);
+        prim.attributes["WEIGHTS_0"] = w.Accessor(weights, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                                                  TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+        w.model.accessors[static_cast<size_t>(prim.attributes["WEIGHTS_0"])].normalized = true;
         prim.indices = w.Accessor(part.indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
                                   TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         tinygltf::Material mat;
