@@ -255,6 +255,40 @@ TEST(HumanoidMapping, NamingConventionsMapToTheHumanoidBones) {
     }
 }
 
+// A segment that adds no length (a helper sitting on its parent) is passed by in the spine's count, so
+// it neither takes the Spine nor pushes the chest bones up by one.
+TEST(HumanoidMapping, ZeroLengthSegmentsArePassedBy) {
+    const std::map<HumanBone, std::string> names = {{B::Hips, "pelvis"},
+                                                    {B::Spine, "spine_01"},
+                                                    {B::Chest, "spine_02"},
+                                                    {B::UpperChest, "spine_03"},
+                                                    {B::Neck, "neck_01"},
+                                                    {B::Head, "head"},
+                                                    {B::LeftUpperArm, "upperarm_l"},
+                                                    {B::LeftLowerArm, "lowerarm_l"},
+                                                    {B::LeftHand, "hand_l"},
+                                                    {B::RightUpperArm, "upperarm_r"},
+                                                    {B::RightLowerArm, "lowerarm_r"},
+                                                    {B::RightHand, "hand_r"},
+                                                    {B::LeftUpperLeg, "thigh_l"},
+                                                    {B::LeftLowerLeg, "calf_l"},
+                                                    {B::LeftFoot, "foot_l"},
+                                                    {B::RightUpperLeg, "thigh_r"},
+                                                    {B::RightLowerLeg, "calf_r"},
+                                                    {B::RightFoot, "foot_r"}};
+    std::vector<Row> rows = Figure(names);
+    // "spine_base" sits on the pelvis and carries the spine: named like a spine bone, placed first in the
+    // chain.
+    rows.insert(rows.begin() + 1, Row{"spine_base", "pelvis", {0, 0.95f, 0}});
+    for (Row& r : rows)
+        if (r.name == "spine_01") r.parent = "spine_base";
+    const engine::HumanDescription d = engine::MapHumanoid(Skeleton(rows));
+    EXPECT_EQ(d.BoneName(B::Spine), "spine_01");
+    EXPECT_EQ(d.BoneName(B::Chest), "spine_02");
+    EXPECT_EQ(d.BoneName(B::UpperChest), "spine_03");
+    EXPECT_EQ(d.BoneName(B::Hips), "pelvis");
+}
+
 // Which words a name is read as, whatever the convention: the side comes off, prefixes go.
 TEST(HumanoidMapping, NamesAreReadAsSideAndWords) {
     using Side = engine::BoneNameGuess::Side;
