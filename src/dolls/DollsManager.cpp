@@ -107,6 +107,11 @@ void DollsManager::SetActiveSkin(int index) {
     _currentSkin = index;
 }
 
+bool DollsManager::SkinOpened(int index) const {
+    if (index < 0 || index >= static_cast<int>(_dolls.size())) return false;
+    return _dolls[static_cast<size_t>(index)].SkinOpened(Skins());
+}
+
 bool DollsManager::AllSkinsBought() const {
     for (const DollTemplate& t : _dolls)
         if (!t.SkinOpened(Skins())) return false;
@@ -128,12 +133,8 @@ bool DollsManager::UnlockRandomSkin() {
     return true;
 }
 
-void DollsManager::GetRandomDoll() {
-    UnlockRandomSkin();
-    // The lucky box offer's own win screen comes with the offer itself; until then the unlocked skin
-    // simply becomes the one new dolls wear.
-}
+bool DollsManager::GetRandomDoll() { return UnlockRandomSkin(); }
 
-void DollsManager::GetRandomDollShop() { UnlockRandomSkin(); }
+bool DollsManager::GetRandomDollShop() { return UnlockRandomSkin(); }
 
 }  // namespace dolljar

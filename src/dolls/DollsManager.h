@@ -42,11 +42,14 @@ public:
 
     void SetActiveSkin(int index);
     int GetCurrentSkin() const { return _currentSkin; }
+    // Whether the player owns the skin of template `index` (false for an index with no template).
+    bool SkinOpened(int index) const;
     bool AllSkinsBought() const;
     // Rewards of the lucky box and of the skin shop: unlock and wear a random locked skin (the game
-    // refreshes the open shop after the shop's one).
-    void GetRandomDoll();
-    void GetRandomDollShop();
+    // shows it on what is still open). True when a skin was unlocked; with every skin owned nothing is
+    // (logged) and the active skin stays.
+    bool GetRandomDoll();
+    bool GetRandomDollShop();
 
     // Tuning, set by the level's builder before Initialize.
     void SetDollViews(std::vector<DollView> views) { _dollViews = std::move(views); }

@@ -13,6 +13,11 @@
 #include "game/internal/Widgets.h"
 #include "throwing/Colba.h"
 #include "throwing/Spawner.h"
+#include "ui/BackgroundManager.h"
+#include "ui/DollSkinShopPopUp.h"
+#include "ui/LuckyBoxOffer.h"
+#include "ui/MenuRoutes.h"
+#include "ui/SettingsMenu.h"
 
 namespace dolljar {
 namespace {
@@ -77,8 +82,7 @@ void GameManager::StartGame() {
         Show(_tutorialScreen, true);
         Invoke(&GameManager::HideTutorial, kTutorialSeconds);
     }
-    // Background looks come with the menus; this is where each level will apply its look.
-    engine::LogInfo() << "background look: the plain backdrop (looks are not built yet)";
+    if (_backgroundManager) _backgroundManager->SetBackGroundColor();
 }
 
 void GameManager::HideTutorial() { Show(_tutorialScreen, false); }
@@ -113,10 +117,9 @@ engine::Sequence GameManager::WinIE() {
                    widgets::Translate("Score:") + " " + std::to_string(_level ? _level->CurrentScore : 0));
     if (r == 0 && level != lastShown && !allSkins) {
         if (PlayerData::playerDataCls) PlayerData::playerDataCls->SetLastShowedLuckyBoxOfferLevel(level);
-        // The lucky box offer screen comes with the menus; until then its turn shows the plain win screen.
-        engine::LogInfo() << "lucky box offer due on level " << level + 1
-                          << "; the offer screen is not built yet, showing the win screen";
-        Show(_winScreen, true);
+        _luckyBoxOffer = _luckyBoxScreen ? _luckyBoxScreen->GetComponent<LuckyBoxOffer>() : nullptr;
+        if (_luckyBoxOffer) _luckyBoxOffer->Initialize(Routes());
+        Show(_luckyBoxOffer ? _luckyBoxScreen : _winScreen, true);
     } else {
         Show(_winScreen, true);
     }
@@ -159,19 +162,55 @@ int GameManager::StoredLevel() const {
 
 SkinStore* GameManager::Skins() { return PlayerData::playerDataCls.Get(); }
 
+MenuRoutes GameManager::Routes() {
+    engine::Handle<GameManager> self(this);
+    auto route = [self](void (GameManager::*action)()) {
+        return [self, action] {
+            if (GameManager* gm = self.Get()) (gm->*action)();
+        };
+    };
+    MenuRoutes routes;
+    routes.isPlaying = [self] {
+        GameManager* gm = self.Get();
+        return gm && gm->_level && gm->_level->GetLevelState() == LevelState::Play;
+    };
+    routes.restartLevel = route(&GameManager::RestartLevel);
+    routes.loadNextLevel = route(&GameManager::LoadNextLevel);
+    routes.getRandomDoll = route(&GameManager::GetRandomDoll);
+    return routes;
+}
+
 void GameManager::OpenSettings() {
-    // The settings pop-up comes with the menus: it will be cloned under this controller here.
-    engine::LogInfo() << "settings: the pop-up is not built yet";
+    if (!_settingsPopUpPrefab.IsSet()) {
+        engine::LogWarning() << "game manager '" << sceneObject().Name() << "' has no settings pop-up";
+        return;
+    }
+    auto* popUp = _settingsPopUpPrefab.CloneAs<SettingsPopUp>(world(), &transform());
+    if (!popUp) return;
+    if (auto* menu = popUp->GetComponentInChildren<SettingsMenu>(true)) menu->SetRoutes(Routes());
+    popUp->Initialize("SETTINGS");
 }
 
 void GameManager::OpenSkins() {
-    // The skin shop comes with the menus: it will be cloned under this controller here, titled "DOLLS".
-    engine::LogInfo() << "skins: the shop (" << widgets::Translate("DOLLS") << ") is not built yet";
+    if (!_dollSkinShopPopUpPrefab.IsSet()) {
+        engine::LogWarning() << "game manager '" << sceneObject().Name() << "' has no skin shop pop-up";
+        return;
+    }
+    popUpDollSkin = _dollSkinShopPopUpPrefab.CloneAs<DollSkinShopPopUp>(world(), &transform());
+    if (popUpDollSkin) popUpDollSkin->Initialize(widgets::Translate("DOLLS"));
 }
 
 void GameManager::HideSkins() {
-    // Hides the open shop pop-up once the shop exists; nothing is open before that.
-    engine::LogInfo() << "skins: no shop pop-up open";
+    if (popUpDollSkin) popUpDollSkin->sceneObject().SetActive(false);
+}
+
+bool GameManager::SkinsOpen() const {
+    return popUpDollSkin && !popUpDollSkin->sceneObject().IsPendingDestroy() &&
+           popUpDollSkin->sceneObject().ActiveSelf();
+}
+
+void GameManager::ShowLuckyBoxResult() {
+    if (_luckyBoxOffer) _luckyBoxOffer->ShowWinScreen();
 }
 
 void GameManager::RestartLevel() {

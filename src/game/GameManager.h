@@ -6,6 +6,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Sequence.h"
 #include "playfield/PlayField.h"
+#include "engine/core/Template.h"
 
 namespace engine::ui {
 class Text;
@@ -20,6 +21,10 @@ class Spawner;
 class Colba;
 class Level;
 class LuckyBoxOffer;
+class DollSkinShopPopUp;
+class BackgroundManager;
+class InAppReviewManager;
+struct MenuRoutes;
 
 // The flow of one level: screens, buttons, first tap, win and game over, and the routes to restart,
 // skip and the next level. Each level clone carries its own; the one initialised last is the instance.
@@ -54,6 +59,14 @@ public:
     void RateUs();
     void ShowRateUs();
 
+    // The lucky box's reward: the offer, if it is still on screen, shows the skin just won.
+    void ShowLuckyBoxResult();
+    // The skin shop window is open (a reward reopens it only then).
+    bool SkinsOpen() const;
+    DollSkinShopPopUp* GetSkinShop() const { return popUpDollSkin.Get(); }
+    BackgroundManager* GetBackgroundManager() const { return _backgroundManager.Get(); }
+    InAppReviewManager* GetInAppReviewManager() const { return _inAppReviewManager.Get(); }
+
     DollsManager* GetDollsManager() const { return _dollsManager.Get(); }
     Spawner* GetSpawner() const { return _spawner.Get(); }
 
@@ -76,6 +89,8 @@ private:
                         const std::string& score);
     // Remainder of the stored level by the offer interval, with the two fixed cases 0 and −1.
     int LuckyBoxRemainder(int level) const;
+    // The menus' routes back into this level, dead once it is gone.
+    MenuRoutes Routes();
 
     int _luckyBoxOfferShowInterval = 3;  // levels between lucky box offers; 0 never, −1 every win
     engine::Handle<DollsManager> _dollsManager;
@@ -94,11 +109,16 @@ private:
     engine::Handle<engine::ui::Button> _skipButton;
     engine::Handle<engine::ui::Button> _restartGmButton;
     engine::Handle<engine::ui::Button> _nextLevelButton;
+    engine::Template _settingsPopUpPrefab;
+    engine::Template _dollSkinShopPopUpPrefab;
+    engine::Handle<BackgroundManager> _backgroundManager;
     engine::Handle<engine::SceneObject> _rateUsScreen;
+    engine::Handle<InAppReviewManager> _inAppReviewManager;
     engine::Handle<Level> _level;
     engine::Handle<engine::SceneObject> _winParticle;  // the object of the win particle effect
     const engine::WaitSeconds _winScreenDelay{2.0f};   // win → win screen, seconds
     engine::Handle<LuckyBoxOffer> _luckyBoxOffer;
+    engine::Handle<DollSkinShopPopUp> popUpDollSkin;  // the skin shop opened last
     engine::Handle<engine::SceneObject> _tutorialScreen;
 };
 

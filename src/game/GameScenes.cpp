@@ -30,7 +30,8 @@
 #include "game/LoaderScene.h"
 #include "game/PlayerData.h"
 #include "game/internal/Services.h"
-#include "game/internal/UiKit.h"
+#include "ui/MotionSetting.h"
+#include "ui/UiKit.h"
 #include "game/internal/Widgets.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
@@ -117,10 +118,11 @@ void BuildMain(engine::World& world) {
         return;
     }
     const GameData& data = *Data();
-    BuildBackdrop(world);
+    // No shared backdrop here: each level brings its own, with that level's look.
     BuildMainCamera(world);
     BuildLight(world);
     BuildServices(world, data);
+    motion::Apply();
 
     // Built in one creation batch: the root must hold its levels before it is created and loads one.
     world.BeginCreationBatch();

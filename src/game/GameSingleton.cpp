@@ -32,16 +32,19 @@ void FillServiceHooks() {
     hooks.loadNextLevel = [] {
         if (GameSingleton::instance) GameSingleton::instance->LoadNextLevel();
     };
+    // A reward may be paid after the level it was asked on is gone: the skin is granted all the same, and
+    // only what is still on screen shows it.
     hooks.getRandomDoll = [] {
-        if (DollsManager::dollsManagerCls) DollsManager::dollsManagerCls->GetRandomDoll();
+        if (!DollsManager::dollsManagerCls || !DollsManager::dollsManagerCls->GetRandomDoll()) return;
+        if (GameManager* game = GameManager::gameManagerCls.Get()) game->ShowLuckyBoxResult();
     };
     hooks.getRandomDollShop = [] {
-        if (DollsManager::dollsManagerCls) DollsManager::dollsManagerCls->GetRandomDollShop();
-        // The open shop shows the new skin at once.
-        if (GameManager* game = GameManager::gameManagerCls.Get()) {
-            game->HideSkins();
-            game->OpenSkins();
-        }
+        if (!DollsManager::dollsManagerCls || !DollsManager::dollsManagerCls->GetRandomDollShop()) return;
+        // The open shop shows the new skin at once; a level without an open shop opens none.
+        GameManager* game = GameManager::gameManagerCls.Get();
+        if (!game || !game->SkinsOpen()) return;
+        game->HideSkins();
+        game->OpenSkins();
     };
     if (!hooks.openUrl) hooks.openUrl = [](const std::string& url) { engine::OpenUrl(url); };
 }

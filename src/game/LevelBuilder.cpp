@@ -11,11 +11,17 @@
 #include "engine/ui/Text.h"
 #include "game/DollLevel.h"
 #include "game/GameManager.h"
+#include "game/GameSingleton.h"
 #include "game/ScoreLevel.h"
 #include "game/TapToPlay.h"
-#include "game/internal/UiKit.h"
+#include "game/internal/Services.h"
 #include "game/internal/Widgets.h"
 #include "obstacles/ObstacleBuilder.h"
+#include "services/InAppReviewManager.h"
+#include "ui/BackgroundManager.h"
+#include "ui/MenuTemplates.h"
+#include "ui/UIBounce.h"
+#include "ui/UiKit.h"
 #include "throwing/Colba.h"
 #include "throwing/JarBuilder.h"
 #include "throwing/Spawner.h"
@@ -90,9 +96,7 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
     SceneObject& hint = Widget(start, "TapToPlay", {0.5f, 1.0f}, {0.0f, -420.0f}, {900.0f, 140.0f});
     Label(hint, widgets::Translate("TAP TO PLAY"), 96.0f);
     // A slow breath on the hint says "touch me" without words.
-    engine::Tween::Scale(hint.transform(), glm::vec3(1.08f, 1.08f, 1.0f), 0.7f)
-        .SetEase(engine::Ease::InOutSine)
-        .SetLoops(-1, engine::LoopType::Yoyo);
+    hint.AddComponent<UIBounce>();
     SceneObject& goalHint = Widget(start, "GoalHint", {0.5f, 1.0f}, {0.0f, -300.0f}, {900.0f, 90.0f});
     const std::string goalLine =
         d.goal == LevelDescription::Goal::Score
@@ -147,25 +151,40 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
     gm._winScreen = &ResultScreen(canvasObject, "WinScreen", "LEVEL COMPLETE!", "Great throwing!", kMint,
                                   "NextLevelButton", "NEXT", next);
     gm._nextLevelButton = next;
+    next->sceneObject().AddComponent<UIBounce>().scaleValue = 1.06f;
+    gm._luckyBoxScreen = &menus::BuildLuckyBoxScreen(canvasObject);
     ui::Button* again = nullptr;
     gm._gameOverScreen = &ResultScreen(canvasObject, "GameOverScreen", "GAME OVER", "So close! Try again",
                                        kPurple, "RestartGmButton", "RESTART", again);
     gm._restartGmButton = again;
 
-    SceneObject& rate = ModalCard(canvasObject, "RateUsScreen", {860.0f, 760.0f});
+    SceneObject& rate = ModalCard(canvasObject, "RateUsScreen", {860.0f, 900.0f});
     SceneObject& rateCard = CardTitle(rate, "RATE US", kYellow, "Enjoying the dolls?");
     engine::Handle<GameManager> self(&gm);
     engine::Handle<SceneObject> rateScreen(&rate);
     ui::Button& rateButton = PushButton(rateCard, "RateButton", widgets::Translate("RATE US"), {0.5f, 1.0f},
                                         {0.0f, -250.0f}, {520.0f, 140.0f}, kPink, 64.0f);
+    auto hideRate = [rateScreen] {
+        if (rateScreen) rateScreen->SetActive(false);
+    };
     rateButton.onClick.AddListener([self] {
         if (self) self->RateUs();
     });
+    // The in-game rating prompt, for players who would rather not leave the game.
+    ui::Button& stars = PushButton(rateCard, "RateHereButton", widgets::Translate("Rate it here"), {0.5f, 1.0f},
+                                   {0.0f, -420.0f}, {520.0f, 110.0f}, kMint, 50.0f);
+    stars.onClick.AddListener([self, hideRate] {
+        if (self && self->GetInAppReviewManager()) self->GetInAppReviewManager()->StartRequest();
+        hideRate();
+    });
     ui::Button& later = PushButton(rateCard, "LaterButton", widgets::Translate("LATER"), {0.5f, 1.0f},
                                    {0.0f, -95.0f}, {360.0f, 110.0f}, kPurple, 50.0f);
-    later.onClick.AddListener([rateScreen] {
-        if (rateScreen) rateScreen->SetActive(false);
-    });
+    later.onClick.AddListener(hideRate);
+    // Shown over the start screen at load, it takes every tap: without a way out the level cannot start.
+    SceneObject& rateCross = Widget(rateCard, "RateUsClose", {1.0f, 0.0f}, {-20.0f, 20.0f}, {130.0f, 130.0f});
+    ui::Button& close = PushButton(rateCross, "RateUsCloseButton", "X", {0.5f, 0.5f}, {0.0f, 0.0f},
+                                   {120.0f, 120.0f}, kPink, 60.0f);
+    close.onClick.AddListener(hideRate);
     rate.SetActive(false);
     gm._rateUsScreen = &rate;
 }
@@ -208,7 +227,19 @@ engine::Template LevelBuilder::Build(const LevelDescription& d, const DollCatalo
                                         GrenadeTemplate(jar.colba, &gm.transform()));
             BuildObstacles(root, d.obstacles);
         }
-        if (options.screens) BuildScreens(root, gm, *level, d);
+        if (options.screens) {
+            BuildScreens(root, gm, *level, d);
+            gm._settingsPopUpPrefab = menus::SettingsPopUpTemplate(services::StorePageUrl());
+            gm._dollSkinShopPopUpPrefab = menus::DollSkinShopPopUpTemplate();
+            gm._inAppReviewManager = &root.AddComponent<InAppReviewManager>(
+                InAppReviewManager::ClientFactory{}, services::StorePageUrl());
+        }
+        if (options.playField) {
+            gm._backgroundManager = menus::BuildBackground(root).GetComponent<BackgroundManager>();
+            gm._backgroundManager->levelInPlay = [] {
+                return GameSingleton::instance ? GameSingleton::instance->LevelInPlay() : 0;
+            };
+        }
     });
 }
 

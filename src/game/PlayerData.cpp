@@ -7,7 +7,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
-#include "game/internal/UiKit.h"
+#include "ui/UiKit.h"
 #include "game/internal/Widgets.h"
 
 namespace dolljar {

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "playfield/PlayField.h"
+#include "ui/MenuKeys.h"
 
 namespace dolljar {
 
@@ -23,10 +24,12 @@ public:
     static constexpr const char* kDollSkinPrefix = "DollSkin";  // + skin index: non-zero = owned
     static constexpr const char* kIsFirstLoad = "IsFirstLoad";  // 1 once first-run set-up has run
     static constexpr const char* kLastShowedLuckyBoxOfferLevel = "LastShowedLuckyBoxOfferLevel";
-    static constexpr const char* kVibrationsMuted = "VibrationsMuted";  // 1 = haptics off
-    static constexpr const char* kSoundsMuted = "SoundsMuted";          // 1 = sound effects off
-    static constexpr const char* kRateUs = "rateus";          // present once a rate-us link was followed
-    static constexpr const char* kBackground = "background";  // background pattern of this level
+    // The menus' own keys (switches, rate-us, background look) are defined beside the menus.
+    static constexpr const char* kVibrationsMuted = menu_keys::kVibrationsMuted;
+    static constexpr const char* kSoundsMuted = menu_keys::kSoundsMuted;
+    static constexpr const char* kReducedMotion = menu_keys::kReducedMotion;
+    static constexpr const char* kRateUs = menu_keys::kRateUs;
+    static constexpr const char* kBackground = menu_keys::kBackground;
 
     // Stored levels are read within 0..kMaxLevel: a damaged or edited store can hold any integer, and
     // the level number shown and sent is the index + 1.

@@ -1,5 +1,6 @@
 #include "services/SoundManager.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneObject.h"
 #include "services/internal/GameState.h"
 
@@ -22,5 +23,7 @@ void SoundManager::PlaySound(const std::string& clip) {
     if (!game_state::AudioOn()) return;
     if (audioSource) audioSource->PlayOneShot(clip);
 }
+
+void SoundManager::StopAll() { engine::AudioSystem::StopAll(); }
 
 }  // namespace dolljar

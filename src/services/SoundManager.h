@@ -23,6 +23,8 @@ public:
     void PlaySound(const std::string& clip);
     void Tap() { PlaySound(_tap); }
     void GrenadeExplosion() { PlaySound(_grenadeExplosion); }
+    // Cuts every sound still playing (the player just muted sound).
+    void StopAll();
 
 protected:
     void OnCreated() override;

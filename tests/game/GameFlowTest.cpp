@@ -214,7 +214,7 @@ TEST(GameFlow, SkipAsksForTheSkipPlacement) {
 }
 
 // The lucky box turn: every interval-th stored level, never twice for the same level, never when every
-// skin is owned. Until the offer screen exists its turn is marked in the store and the log.
+// skin is owned; the offer screen shows instead of the plain win screen on its turn.
 TEST(GameFlow, LuckyBoxCadence) {
     struct Case {
         int interval;
@@ -240,13 +240,12 @@ TEST(GameFlow, LuckyBoxCadence) {
             h.Manager().RestartLevel();
             h.Frames(1);
             const int before = PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel();
-            engine::LogCapture log;
             h.Manager().Win();
             h.Seconds(2.1f);
-            const bool turn = log.Contains("lucky box offer due");
+            const bool turn = h.Visible("LuckyBoxScreen");
             offered.push_back(turn);
             EXPECT_EQ(PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel(), turn ? level : before);
-            EXPECT_TRUE(h.Visible("WinScreen"));
+            EXPECT_NE(h.Visible("WinScreen"), turn) << "one of the two win screens, level " << level;
         }
         EXPECT_EQ(offered, c.offered) << "interval " << c.interval;
     }
@@ -290,10 +289,8 @@ TEST(GameFlow, ButtonsRouteToTheGameRoot) {
     EXPECT_FALSE(before && before->IsActiveAndEnabled());
     EXPECT_EQ(h.Store().Get("GameLevel", 0), 1);
     EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Start);
-    // The menus are not built yet: their buttons log where they will open and change nothing else.
-    engine::LogCapture log;
     h.TapWidget("SettingsButton");
-    EXPECT_TRUE(log.Contains("settings"));
+    EXPECT_TRUE(h.Visible("SettingsPopUp"));
     EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Start);
 }
 

@@ -17,6 +17,7 @@
 #include "services/LocalAdNetwork.h"
 #include "support/GameHarness.h"
 #include "support/HeadlessGui.h"
+#include "ui/PopUp.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(TapToPlay, ATouchOnAButtonOpensTheButtonNotPlay) {
     GameHarness h;
     h.TapWidget("SettingsButton");
     EXPECT_EQ(h.CurrentLevel().GetLevelState(), LevelState::Start);
-    EXPECT_TRUE(quiet.Contains("settings"));
+    EXPECT_TRUE(h.Visible("SettingsPopUp"));
 }
 
 // One tap, one effect: the topmost thing under the pointer takes the press, nothing under a full-screen
@@ -120,6 +121,8 @@ TEST(Taps, EachPressHasExactlyOneEffect) {
 
         // The next tap on the field is never swallowed: it starts play, or throws the doll in the slot.
         if (c.adUp) continue;
+        // SETTINGS opened its window over the field; it goes by its cross, pressed from code.
+        if (auto* window = h.Manager().GetComponentInChildren<dolljar::SettingsPopUp>()) window->Cross->Click();
         const bool wasStarted = started();
         h.Seconds(2.5f);  // a doll is back in the slot after a throw
         const int throwsThen = throws();

@@ -63,6 +63,10 @@ bool AudioSystem::Play(const AudioClip& clip, float volume) {
 
 int AudioSystem::PlayingCount() { return S().open ? Mix_Playing(-1) : 0; }
 
+void AudioSystem::StopAll() {
+    if (S().open) Mix_HaltChannel(-1);
+}
+
 std::shared_ptr<AudioClip> AudioSystem::Cached(const std::string& path, std::string& error) {
     auto it = S().cache.find(path);
     if (it != S().cache.end()) return it->second;

@@ -19,6 +19,8 @@ public:
     static bool Play(const AudioClip& clip, float volume);
     // Channels sounding right now (0 without a device).
     static int PlayingCount();
+    // Silences every channel now (muting must also cut sounds already playing).
+    static void StopAll();
     // Clip cache by path, shared by every source.
     static std::shared_ptr<AudioClip> Cached(const std::string& path, std::string& error);
     static void ClearCache();

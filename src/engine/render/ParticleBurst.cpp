@@ -20,7 +20,12 @@ void ParticleBurst::Play() {
     const glm::quat rotation = transform().Rotation();
     const float cosSpread = std::cos(glm::radians(std::clamp(spread, 0.0f, 180.0f)));
     const int n = std::max(count, 0);
-    _particles.reserve(_particles.size() + static_cast<size_t>(n));
+    const float amount = std::clamp(amountScale, 0.0f, 1.0f);
+    const int kept = n == 0 ? 0 : std::max(1, static_cast<int>(std::ceil(static_cast<float>(n) * amount)));
+    const float pace = amount < 1.0f ? 0.6f : 1.0f;  // a toned-down burst also flies less far
+    _particles.reserve(_particles.size() + static_cast<size_t>(kept));
+    // Every particle's numbers are drawn even when fewer are kept, so the shared random stream (and
+    // with it a seeded game) runs the same whatever the amount.
     for (int i = 0; i < n; ++i) {
         // Uniform over the spherical cap: cos θ uniform between cos(spread) and 1.
         float cosTheta = random.Range(cosSpread, 1.0f);
@@ -31,7 +36,8 @@ void ParticleBurst::Play() {
         p.position = origin;
         p.velocity = rotation * dir * speed * random.Range(0.6f, 1.0f);
         p.lifetime = std::max(0.01f, lifetime * random.Range(0.75f, 1.0f));
-        _particles.push_back(p);
+        p.velocity *= pace;
+        if (i < kept) _particles.push_back(p);
     }
     _played = true;
 }

@@ -21,6 +21,8 @@ public:
     float startSize = 0.18f;              // world units across
     bool playOnEnable = false;            // starts a burst on the first frame after each enabling
     bool destroyWhenDone = false;         // destroys the scene object when the burst has ended
+    // Share of every burst's particles that is shown, 0–1 (a player's reduced-motion setting lowers it).
+    static inline float amountScale = 1.0f;
 
     struct Particle {
         glm::vec3 position{0.0f};

@@ -13,7 +13,7 @@
 namespace dolljar::services {
 namespace {
 
-std::string& StorePageUrl() {
+std::string& StoredStorePageUrl() {
     static std::string url;
     return url;
 }
@@ -39,7 +39,9 @@ AdsManager* Ads() {
 
 }  // namespace
 
-void SetStorePageUrl(const std::string& url) { StorePageUrl() = url; }
+const std::string& StorePageUrl() { return StoredStorePageUrl(); }
+
+void SetStorePageUrl(const std::string& url) { StoredStorePageUrl() = url; }
 
 void SendLevelStart() {
     if (auto* a = Analytics()) a->SendLevelStart();
@@ -59,11 +61,11 @@ void ShowRewardedAd(int placement) {
 
 void OpenStorePage() {
     auto& open = ServiceHooks::Get().openUrl;
-    if (StorePageUrl().empty() || !open) {
+    if (StoredStorePageUrl().empty() || !open) {
         engine::LogWarning() << "rate us: no store page link or no URL opener";
         return;
     }
-    open(StorePageUrl());
+    open(StoredStorePageUrl());
 }
 
 bool HasPreference(const std::string& key) { return engine::PreferenceStore::Default().Has(key); }

@@ -19,6 +19,7 @@ namespace dolljar::services {
 
 // The store page the rate-us controls open (a setting).
 void SetStorePageUrl(const std::string& url);
+const std::string& StorePageUrl();
 
 void SendLevelStart();
 void SendLevelFinish();

@@ -1,4 +1,4 @@
-#include "game/internal/UiKit.h"
+#include "ui/UiKit.h"
 
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
