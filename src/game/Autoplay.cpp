@@ -9,6 +9,7 @@
 
 #include "dolls/Doll.h"
 #include "dolls/DollPart.h"
+#include "dolls/DollsManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -24,6 +25,11 @@
 #include "throwing/Colba.h"
 #include "throwing/DragRigidbody.h"
 #include "throwing/Spawner.h"
+#include "ui/DollSkinShop.h"
+#include "ui/DollSkinShopPopUp.h"
+#include "ui/DollSkinSlot.h"
+#include "ui/LuckyBoxOffer.h"
+#include "ui/SettingsMenu.h"
 
 namespace dolljar {
 namespace {
@@ -48,7 +54,8 @@ std::string Autoplay::SummaryLine() {
     const Tally& t = TallyOf();
     std::ostringstream line;
     line << "autoplay: frames=" << t.frames << " throws=" << t.throws << " merges=" << t.merges
-         << " wins=" << t.wins << " losses=" << t.losses << " levels_reached=" << t.levelsReached;
+         << " wins=" << t.wins << " losses=" << t.losses << " levels_reached=" << t.levelsReached
+         << " skins_won=" << t.skinsWon;
     return line.str();
 }
 
@@ -97,6 +104,16 @@ void Autoplay::WatchCaptures() {
     once(4, "merge.png", 8, _scoreMergeSeen);
     once(8, "win.png", 20, Active(gm->_winScreen));
     once(16, "game_over.png", 20, Active(gm->_gameOverScreen));
+    SettingsPopUp* settings = gm->GetComponentInChildren<SettingsPopUp>();
+    once(32, "settings.png", 30, settings && settings->sceneObject().ActiveInHierarchy());
+    once(64, "shop.png", 30, gm->SkinsOpen());
+    LuckyBoxOffer* offer = gm->GetLuckyBoxOffer();
+    AdsManager* ads = AdsManager::instance.Get();
+    auto* network = ads ? dynamic_cast<LocalAdNetwork*>(&ads->Mediation()) : nullptr;
+    const bool adUp = network && network->Showing();
+    const bool luckyBox = offer && Active(gm->_luckyBoxScreen) && !adUp;
+    once(128, "lucky_box.png", 90, luckyBox && !offer->ShowsResult());
+    once(256, "lucky_box_result.png", 20, luckyBox && offer->ShowsResult());
 }
 
 void Autoplay::OnCreated() {
@@ -112,6 +129,9 @@ void Autoplay::OnCreated() {
 
 void Autoplay::OnFrame(const engine::FrameTime& time) {
     TallyOf().frames = time.frame + 1;
+    const int owned = OwnedSkins();
+    if (_ownedSkins >= 0 && owned > _ownedSkins) TallyOf().skinsWon += owned - _ownedSkins;
+    _ownedSkins = owned;
     if (_tapUpPending) {
         _tapUpPending = false;
         engine::Input::Of(world()).QueuePointerUp(_tapUp);
@@ -146,6 +166,8 @@ void Autoplay::WatchOutcome() {
         _stuckFrames = 0;
         _step = Step::Idle;
         _wait = ReactionFrames();
+        _menusPlanned = false;
+        _luckyTries = 0;
         if (PlayerData::playerDataCls)
             TallyOf().levelsReached =
                 std::max(TallyOf().levelsReached, PlayerData::playerDataCls->GetCurrentLevel() + 1);
@@ -168,7 +190,8 @@ bool Autoplay::CloseAd() {
         _adFrames = 0;
         return false;
     }
-    if (!shown->closable) return true;  // a person waits for the countdown
+    // A person waits for the countdown, and for a rewarded ad's reward before leaving it.
+    if (!shown->closable || (shown->format == AdFormat::Rewarded && !shown->rewardEarned)) return true;
     ++_adFrames;
     if (_adFrames == 20) {
         // The overlay's close button: top-right, a tenth of the width (at least 44 px), 16 px in.
@@ -194,6 +217,7 @@ bool Autoplay::TapScreens() {
         _wait = ReactionFrames() + 20;
         return true;
     };
+    if (VisitMenus()) return true;
     if (Active(gm->_rateUsScreen)) {
         if (auto* later = gm->_rateUsScreen->FindDescendant("LaterButton")) {
             if (const auto centre = services::WidgetCentre(*later)) {
@@ -219,6 +243,72 @@ bool Autoplay::TapScreens() {
             _stuckFrames = 0;
             return tapButton(gm->_restartButton);
         }
+    }
+    return false;
+}
+
+int Autoplay::OwnedSkins() const {
+    GameManager* gm = GameManager::gameManagerCls.Get();
+    DollsManager* catalogue = gm ? gm->GetDollsManager() : nullptr;
+    if (!catalogue) return _ownedSkins;
+    int owned = 0;
+    for (int i = 0; i < static_cast<int>(catalogue->GetDolls().size()); ++i) owned += catalogue->SkinOpened(i);
+    return owned;
+}
+
+bool Autoplay::TapWidget(engine::SceneObject* widget, int extraWait) {
+    if (!widget || !widget->ActiveInHierarchy()) return false;
+    const auto centre = services::WidgetCentre(*widget);
+    if (!centre) return false;
+    Tap(*centre);
+    _wait = ReactionFrames() + extraWait;
+    return true;
+}
+
+bool Autoplay::VisitMenus() {
+    GameManager* gm = GameManager::gameManagerCls.Get();
+    Level* level = gm->GetLevel();
+    // The lucky box: open it for the ad; if no ad comes after a few tries, say no thanks.
+    if (LuckyBoxOffer* offer = gm->GetLuckyBoxOffer(); offer && Active(gm->_luckyBoxScreen)) {
+        if (offer->ShowsResult()) return TapWidget(&offer->_continueButton->sceneObject(), 60);
+        if (++_luckyTries <= 4) return TapWidget(&offer->_openButton->sceneObject(), 120);
+        return TapWidget(&offer->_noThanksButton->sceneObject());
+    }
+    if (SettingsPopUp* settings = gm->GetComponentInChildren<SettingsPopUp>()) {
+        auto* menu = settings->GetComponentInChildren<SettingsMenu>();
+        if (_menuTaps > 0 && menu) {
+            --_menuTaps;
+            return TapWidget(&menu->_vibrationsButton->sceneObject());
+        }
+        return TapWidget(&settings->Cross->sceneObject());
+    }
+    if (DollSkinShopPopUp* shopPopUp = gm->GetSkinShop(); shopPopUp && gm->SkinsOpen()) {
+        DollSkinShop* shop = shopPopUp->GetShop();
+        if (shop && !_shopAdAsked && shop->_rewardButton && Active(&shop->_rewardButton->sceneObject())) {
+            _shopAdAsked = true;
+            return TapWidget(&shop->_rewardButton->sceneObject(), 90);
+        }
+        // Wear another owned skin now and then, then close the shop.
+        for (int i = 0; shop && i < shop->SlotCount(); ++i) {
+            DollSkinSlot* slot = shop->GetSlot(i);
+            if (slot && !slot->IsLocked() && !slot->IsHighlighted() && _random.Range(0, 3) == 0)
+                return TapWidget(&slot->sceneObject());
+        }
+        return TapWidget(&shopPopUp->Cross->sceneObject());
+    }
+    // Before the first tap of a level, now and then, a visit to one of the menus.
+    if (_menusPlanned || level->GetLevelState() != LevelState::Start || !Active(gm->_startScreen) ||
+        Active(gm->_rateUsScreen))
+        return false;
+    _menusPlanned = true;
+    const int roll = _random.Range(0, 100);
+    if (roll < 25 && gm->_settingsButton) {
+        _menuTaps = 2;
+        return TapWidget(&gm->_settingsButton->sceneObject());
+    }
+    if (roll < 55 && gm->_skinsButton && Active(gm->_skinsButtonObj)) {
+        _shopAdAsked = _random.Range(0, 3) == 0;  // two visits in three ask for a random skin
+        return TapWidget(&gm->_skinsButton->sceneObject());
     }
     return false;
 }

@@ -25,6 +25,7 @@ public:
         int wins = 0;
         int losses = 0;
         int levelsReached = 0;  // highest level number (stored index + 1) seen in play
+        int skinsWon = 0;       // skins that became owned while the bot played
     };
 
     explicit Autoplay(uint64_t seed = 1) : _random(seed) {}
@@ -32,7 +33,7 @@ public:
     // This run's counts so far (kept beyond the bot's own life, for the summary at exit).
     static const Tally& Counts() { return TallyOf(); }
     static void ResetCounts() { TallyOf() = Tally{}; }
-    // "autoplay: frames=F throws=T merges=M wins=W losses=L levels_reached=R"
+    // "autoplay: frames=F throws=T merges=M wins=W losses=L levels_reached=R skins_won=S"
     static std::string SummaryLine();
     // Prints the summary once when the program ends (the app's autoplay runs).
     static void PrintSummaryAtExit();
@@ -54,6 +55,10 @@ private:
     void WatchOutcome();
     void PlayThrow();
     bool TapScreens();
+    // Now and then opens the settings or the shop, plays with them and closes them; takes the lucky box.
+    bool VisitMenus();
+    bool TapWidget(engine::SceneObject* widget, int extraWait = 0);
+    int OwnedSkins() const;
     bool CloseAd();
     float ChooseTargetX(float left, float right);
     void Tap(glm::vec2 screen);
@@ -78,6 +83,11 @@ private:
     int _captureDelay = -1;       // frames until it is taken
     unsigned _captured = 0;       // bit per picture already taken
     bool _scoreMergeSeen = false;
+    bool _menusPlanned = false;  // this level's visit to the menus is decided
+    int _menuTaps = 0;           // switch taps left in the open settings (pairs, so they end as found)
+    bool _shopAdAsked = false;   // the open shop's random skin was asked for
+    int _luckyTries = 0;         // taps on the lucky box's open button on this screen
+    int _ownedSkins = -1;        // skins owned when last counted
 };
 
 }  // namespace dolljar

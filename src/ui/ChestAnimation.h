@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Component.h"
 #include <optional>
+#include "engine/core/Component.h"
 
 #include <glm/vec3.hpp>
 
@@ -12,9 +12,9 @@ namespace dolljar {
 // axis. On a flat screen the turn shows as the chest's face narrowing and widening like a turning coin.
 class ChestAnimation : public engine::Component {
 public:
-    int _spinsAmount = 3;                         // whole turns per spin, 1–10
-    engine::Handle<engine::SceneObject> _face;    // the drawn chest, squeezed by the turn (optional)
-    float spinOnEnable = 0.0f;                    // seconds of the spin started on each showing; 0 none
+    int _spinsAmount = 3;                       // whole turns per spin, 1–10
+    engine::Handle<engine::SceneObject> _face;  // the drawn chest, squeezed by the turn (optional)
+    float spinOnEnable = 0.0f;                  // seconds of the spin started on each showing; 0 none
 
     void StartSpin(float spinTime);
 

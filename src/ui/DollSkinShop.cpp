@@ -21,7 +21,8 @@ void DollSkinShop::Initialize(DollSkinShopPopUp& popUp) {
         for (const DollTemplate& doll : catalogue->GetDolls()) _skins.push_back(doll.skinView);
     GenerateSlots(popUp);
     // Nothing left to win: the reward would open nothing, so it is not offered.
-    if (_rewardButton && catalogue && catalogue->AllSkinsBought()) _rewardButton->sceneObject().SetActive(false);
+    if (_rewardButton && catalogue && catalogue->AllSkinsBought())
+        _rewardButton->sceneObject().SetActive(false);
     if (_rewardButton) _rewardButton->onClick.AddListener(*this, [this] { ShowRew(); });
 }
 

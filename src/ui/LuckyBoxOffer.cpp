@@ -12,7 +12,8 @@ void LuckyBoxOffer::Initialize(MenuRoutes routes) {
     _routes = std::move(routes);
     // Listeners are owned by this screen and replaced on each showing, so a second showing of the same
     // screen does not leave the first one's routes behind.
-    auto wire = [this](const engine::Handle<engine::ui::Button>& button, std::function<void()> MenuRoutes::*route) {
+    auto wire = [this](const engine::Handle<engine::ui::Button>& button,
+                       std::function<void()> MenuRoutes::*route) {
         if (!button) return;
         button->onClick.RemoveAllListeners();
         button->onClick.AddListener(*this, [this, route] { MenuRoutes::Call(_routes.*route); });

@@ -31,7 +31,8 @@ namespace ui = engine::ui;
 using namespace uikit;
 
 constexpr int kPopUpSortOrder = 20;  // above the level's screens (10), below the developer tools
-constexpr glm::vec2 kWindowSize{940.0f, 1320.0f};
+constexpr glm::vec2 kSettingsSize{940.0f, 1120.0f};
+constexpr glm::vec2 kShopSize{940.0f, 1320.0f};
 
 std::string T(const char* term) { return engine::Localization::Instance().Translate(term); }
 
@@ -47,17 +48,32 @@ ui::Image& Picture(SceneObject& object, const std::string& sprite, const glm::ve
 }
 
 // A round button showing `icon` on a coloured disc; the icon is the button's own image.
-ui::Button& IconButton(SceneObject& parent, const std::string& name, const std::string& icon, glm::vec2 anchor,
-                       glm::vec2 position, float diameter, const glm::vec4& color) {
+ui::Button& IconButton(SceneObject& parent, const std::string& name, const std::string& icon,
+                       glm::vec2 anchor, glm::vec2 position, float diameter, const glm::vec4& color) {
     SceneObject& disc = Widget(parent, name + "Disc", anchor, position, {diameter, diameter});
     SceneObject& lip = Widget(disc, "Lip", {0.5f, 0.5f}, {0.0f, 8.0f}, {diameter, diameter});
     Panel(lip, Darker(color, 0.7f), diameter * 0.5f);
     SceneObject& face = FullScreen(disc, "Face");
     Panel(face, color, diameter * 0.5f);
-    SceneObject& object = Widget(disc, name, {0.5f, 0.5f}, {0.0f, 0.0f}, {diameter * 0.72f, diameter * 0.72f});
+    SceneObject& object =
+        Widget(disc, name, {0.5f, 0.5f}, {0.0f, 0.0f}, {diameter * 0.72f, diameter * 0.72f});
     ui::Image& image = Picture(object, icon, kWhite, true);
     auto& button = object.AddComponent<ui::Button>();
     button.targetGraphic = &image;
+    return button;
+}
+
+// A bottom-anchored button that plays a rewarded ad: the ad mark on the left, the label beside it.
+ui::Button& AdButton(SceneObject& parent, const std::string& name, const std::string& label,
+                     glm::vec2 position, float width, float fontSize) {
+    ui::Button& button =
+        PushButton(parent, name, label, {0.5f, 1.0f}, position, {width, 160.0f}, kMint, fontSize);
+    Picture(Widget(button.sceneObject(), "AdIcon", {0.0f, 0.5f}, {90.0f, -4.0f}, {96.0f, 96.0f}),
+            "ui/ad.png");
+    auto* text = button.sceneObject().FindDescendant("Label")->GetComponent<ui::RectTransform>();
+    text->Stretch();
+    text->sizeDelta = {-170.0f, 0.0f};  // clear of the mark
+    text->anchoredPosition = {60.0f, 0.0f};
     return button;
 }
 
@@ -69,11 +85,11 @@ struct Window {
 
 // A window of its own canvas: a dimmed backdrop that takes every tap, a card with a title ribbon and a
 // close cross, and a content area.
-Window PopUpWindow(SceneObject& root, PopUp& popUp, const glm::vec4& ribbonColor) {
+Window PopUpWindow(SceneObject& root, PopUp& popUp, const glm::vec4& ribbonColor, glm::vec2 size) {
     root.AddComponent<ui::Canvas>().sortOrder = kPopUpSortOrder;
     SceneObject& backdrop = FullScreen(root, "Backdrop");
     Panel(backdrop, kDim, 0.0f, true);
-    SceneObject& card = Widget(root, "Window", {0.5f, 0.5f}, {0.0f, 0.0f}, kWindowSize);
+    SceneObject& card = Widget(root, "Window", {0.5f, 0.5f}, {0.0f, 0.0f}, size);
     Panel(card, kCream, 64.0f, true);
     SceneObject& ribbon = Widget(card, "Ribbon", {0.5f, 0.0f}, {0.0f, 10.0f}, {780.0f, 150.0f});
     Panel(ribbon, ribbonColor, 75.0f);
@@ -100,7 +116,7 @@ SceneObject& SettingsRow(SceneObject& content, const std::string& name, const st
 engine::Template SettingsPopUpTemplate(const std::string& storeUrl) {
     return engine::Template("SettingsPopUp", [storeUrl](SceneObject& root) {
         auto& popUp = root.AddComponent<SettingsPopUp>();
-        const Window w = PopUpWindow(root, popUp, kPurple);
+        const Window w = PopUpWindow(root, popUp, kPurple, kSettingsSize);
         auto& list = w.content->AddComponent<ui::VerticalLayoutGroup>();
         list.spacing = 28.0f;
         list.childAlignment = ui::ChildAlignment::UpperCenter;
@@ -112,8 +128,8 @@ engine::Template SettingsPopUpTemplate(const std::string& storeUrl) {
             &IconButton(SettingsRow(*w.content, "VibrationRow", T("Vibration")), "VibrationButton",
                         menu.vibrationsOn, {0.0f, 0.5f}, {80.0f, 0.0f}, 140.0f, kPink);
         menu._reducedMotionButton =
-            &IconButton(SettingsRow(*w.content, "MotionRow", T("Calm effects")), "MotionButton", menu.motionFull,
-                        {0.0f, 0.5f}, {80.0f, 0.0f}, 140.0f, kMint);
+            &IconButton(SettingsRow(*w.content, "MotionRow", T("Calm effects")), "MotionButton",
+                        menu.motionFull, {0.0f, 0.5f}, {80.0f, 0.0f}, 140.0f, kMint);
         SceneObject& rateRow = Widget(*w.content, "RateRow", {0.0f, 0.0f}, {0.0f, 0.0f}, {760.0f, 150.0f});
         menu._rateUsButton = &PushButton(rateRow, "RateUsButton", T("RATE US"), {0.5f, 0.5f}, {0.0f, 0.0f},
                                          {560.0f, 140.0f}, kYellow, 60.0f);
@@ -155,7 +171,7 @@ engine::Template DollSkinShopPopUpTemplate() {
         auto& popUp = root.AddComponent<DollSkinShopPopUp>();
         auto& shop = root.AddComponent<DollSkinShop>();
         shop._dollSkinSlotPrefab = DollSkinSlotTemplate();
-        const Window w = PopUpWindow(root, popUp, kYellow);
+        const Window w = PopUpWindow(root, popUp, kYellow, kShopSize);
         w.content->GetComponent<ui::RectTransform>()->sizeDelta = {840.0f, 640.0f};
         auto& grid = w.content->AddComponent<ui::GridLayoutGroup>();
         grid.cellSize = {250.0f, 290.0f};
@@ -163,10 +179,8 @@ engine::Template DollSkinShopPopUpTemplate() {
         grid.constraint = ui::GridConstraint::FixedColumnCount;
         grid.constraintCount = 3;
         grid.childAlignment = ui::ChildAlignment::UpperCenter;
-        ui::Button& reward = PushButton(*w.card, "RandomSkinButton", T("RANDOM SKIN"), {0.5f, 1.0f},
-                                        {40.0f, -170.0f}, {640.0f, 160.0f}, kMint, 62.0f);
-        Picture(Widget(reward.sceneObject(), "AdIcon", {0.0f, 0.5f}, {80.0f, -4.0f}, {96.0f, 96.0f}),
-                "ui/ad.png");
+        ui::Button& reward =
+            AdButton(*w.card, "RandomSkinButton", T("RANDOM SKIN"), {0.0f, -170.0f}, 700.0f, 62.0f);
         reward.sceneObject().AddComponent<UIBounce>().scaleValue = 1.06f;
         shop._rewardButton = &reward;
     });
@@ -183,8 +197,8 @@ SceneObject& BuildLuckyBoxScreen(SceneObject& canvas) {
     SceneObject& ribbon = Widget(offerView, "Ribbon", {0.5f, 0.0f}, {0.0f, 10.0f}, {780.0f, 150.0f});
     Panel(ribbon, kPurple, 75.0f);
     Label(FullScreen(ribbon, "Title"), T("LUCKY BOX!"), 82.0f);
-    Label(Widget(offerView, "Text", {0.5f, 0.0f}, {0.0f, 250.0f}, {780.0f, 90.0f}), T("A new skin is inside"), 58.0f,
-          kInk, false);
+    Label(Widget(offerView, "Text", {0.5f, 0.0f}, {0.0f, 250.0f}, {780.0f, 90.0f}), T("A new skin is inside"),
+          58.0f, kInk, false);
     SceneObject& chest = Widget(offerView, "Chest", {0.5f, 0.0f}, {0.0f, 560.0f}, {460.0f, 460.0f});
     auto& spin = chest.AddComponent<ChestAnimation>();
     spin._spinsAmount = 3;
@@ -192,10 +206,7 @@ SceneObject& BuildLuckyBoxScreen(SceneObject& canvas) {
     SceneObject& face = FullScreen(chest, "ChestFace");
     Picture(face, "ui/chest.png");
     spin._face = &face;
-    offer._openButton = &PushButton(offerView, "OpenButton", T("OPEN"), {0.5f, 1.0f}, {40.0f, -260.0f},
-                                    {560.0f, 160.0f}, kMint, 72.0f);
-    Picture(Widget(offer._openButton->sceneObject(), "AdIcon", {0.0f, 0.5f}, {80.0f, -4.0f}, {96.0f, 96.0f}),
-            "ui/ad.png");
+    offer._openButton = &AdButton(offerView, "OpenButton", T("OPEN"), {0.0f, -260.0f}, 560.0f, 72.0f);
     offer._openButton->sceneObject().AddComponent<UIBounce>();
     offer._noThanksButton = &PushButton(offerView, "NoThanksButton", T("NO, THANKS"), {0.5f, 1.0f},
                                         {0.0f, -100.0f}, {420.0f, 110.0f}, kPurple, 48.0f);
@@ -205,12 +216,13 @@ SceneObject& BuildLuckyBoxScreen(SceneObject& canvas) {
     SceneObject& resultRibbon = Widget(resultView, "Ribbon", {0.5f, 0.0f}, {0.0f, 10.0f}, {780.0f, 150.0f});
     Panel(resultRibbon, kMint, 75.0f);
     Label(FullScreen(resultRibbon, "Title"), T("NEW SKIN!"), 82.0f);
-    SceneObject& glow = Widget(resultView, "Glow", {0.5f, 0.0f}, {0.0f, 560.0f}, {560.0f, 560.0f});
-    Panel(glow, glm::vec4(kYellow.x, kYellow.y, kYellow.z, 0.55f), 280.0f);
-    SceneObject& won = Widget(glow, "WonSkin", {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 440.0f});
-    offer._winImage = &Picture(won, "");
-    offer._continueButton = &PushButton(resultView, "ContinueButton", T("CONTINUE"), {0.5f, 1.0f}, {0.0f, -150.0f},
-                                        {560.0f, 160.0f}, kMint, 68.0f);
+    SceneObject& frame = Widget(resultView, "Frame", {0.5f, 0.0f}, {0.0f, 580.0f}, {500.0f, 500.0f});
+    Panel(frame, kYellow, 70.0f);
+    SceneObject& won = Widget(frame, "WonSkin", {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 440.0f});
+    offer._winImage = &Panel(won, kWhite, 50.0f);
+    offer._winImage->preserveAspect = true;
+    offer._continueButton = &PushButton(resultView, "ContinueButton", T("CONTINUE"), {0.5f, 1.0f},
+                                        {0.0f, -150.0f}, {560.0f, 160.0f}, kMint, 68.0f);
     offer._continueButton->sceneObject().AddComponent<UIBounce>();
     resultView.SetActive(false);
     offer._resultComponents = &resultView;
@@ -224,7 +236,7 @@ namespace {
 // Soft colour pairs (top, bottom) that sit behind the dolls without matching any doll level's colour, so
 // the dolls and their level badges keep standing out; all light, so the dark rims stay readable.
 constexpr glm::vec4 kLookColors[] = {
-    {1.0f, 0.83f, 0.9f, 1.0f},  {0.72f, 0.8f, 1.0f, 1.0f},   // candy: pink over periwinkle
+    {1.0f, 0.83f, 0.9f, 1.0f},  {0.72f, 0.8f, 1.0f, 1.0f},    // candy: pink over periwinkle
     {0.86f, 0.95f, 1.0f, 1.0f}, {0.78f, 0.93f, 0.86f, 1.0f},  // sky: pale blue over sea-foam
     {1.0f, 0.93f, 0.8f, 1.0f},  {1.0f, 0.8f, 0.78f, 1.0f},    // peach: cream over coral blush
     {0.9f, 0.86f, 1.0f, 1.0f},  {0.8f, 0.9f, 0.98f, 1.0f},    // lilac: lavender over ice

@@ -15,7 +15,8 @@ void PopUp::Initialize(const std::string& title) {
         Cross->onClick.AddListener(*this, [this] { OnClose(); });
     }
     engine::ui::LayoutGroup* group = Content ? Content->GetComponent<engine::ui::LayoutGroup>() : nullptr;
-    if (!group) engine::LogWarning() << "pop-up '" << sceneObject().Name() << "' has no layout group on its content";
+    if (!group)
+        engine::LogWarning() << "pop-up '" << sceneObject().Name() << "' has no layout group on its content";
     _layoutGroupComponent = group;
     StartSequence(UpdateLayoutGroup());
 }

@@ -9,6 +9,7 @@
 #include "services/ServiceHooks.h"
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
+#include "ui/MotionSetting.h"
 
 namespace dolljar {
 namespace {

@@ -76,7 +76,7 @@ TEST(Autoplay, PlaysThrowsAndIsRepeatableForASeed) {
 TEST(Autoplay, SummaryLineHasTheAgreedShape) {
     dolljar::Autoplay::ResetCounts();
     EXPECT_EQ(dolljar::Autoplay::SummaryLine(),
-              "autoplay: frames=0 throws=0 merges=0 wins=0 losses=0 levels_reached=0");
+              "autoplay: frames=0 throws=0 merges=0 wins=0 losses=0 levels_reached=0 skins_won=0");
 }
 
 }  // namespace

@@ -12,23 +12,23 @@ namespace engine {
 // fade and shrink over their lifetime, and the burst ends by itself when the last one dies.
 class ParticleBurst : public Component {
 public:
-    int count = 24;                       // particles per Play, 1–500
-    float lifetime = 0.9f;                // seconds, 0.1–5
-    float speed = 4.0f;                   // world units per second at launch
-    float spread = 60.0f;                 // cone half-angle around +y, degrees, 0–180
-    float gravity = 9.81f;                // world units per second², pulls along -y
+    int count = 24;         // particles per Play, 1–500
+    float lifetime = 0.9f;  // seconds, 0.1–5
+    float speed = 4.0f;     // world units per second at launch
+    float spread = 60.0f;   // cone half-angle around +y, degrees, 0–180
+    float gravity = 9.81f;  // world units per second², pulls along -y
     glm::vec4 startColor{1.0f, 0.85f, 0.3f, 1.0f};
-    float startSize = 0.18f;              // world units across
-    bool playOnEnable = false;            // starts a burst on the first frame after each enabling
-    bool destroyWhenDone = false;         // destroys the scene object when the burst has ended
+    float startSize = 0.18f;       // world units across
+    bool playOnEnable = false;     // starts a burst on the first frame after each enabling
+    bool destroyWhenDone = false;  // destroys the scene object when the burst has ended
     // Share of every burst's particles that is shown, 0–1 (a player's reduced-motion setting lowers it).
     static inline float amountScale = 1.0f;
 
     struct Particle {
         glm::vec3 position{0.0f};
         glm::vec3 velocity{0.0f};
-        float age = 0.0f;                 // seconds
-        float lifetime = 1.0f;            // seconds, varies a little per particle
+        float age = 0.0f;       // seconds
+        float lifetime = 1.0f;  // seconds, varies a little per particle
     };
 
     // Starts a new burst (particles of a running one carry on too). Random draws use Random::Global().
