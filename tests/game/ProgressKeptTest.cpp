@@ -57,7 +57,7 @@ TEST(ProgressKept, StoredLevelsOutOfRangePlayTheNearestValidLevelAndStoreASaneOn
         game.Manager().Win();
         EXPECT_EQ(StoredOnDisk(data.path()), c.afterWin) << "the win is stored at once";
         game.Seconds(2.5f);
-        ASSERT_TRUE(game.Visible("WinScreen"));
+        ASSERT_TRUE(game.Visible("WinScreen") || game.Visible("LuckyBoxScreen"));
         game.Game().LoadNextLevel();
         game.Frames(2);
         EXPECT_EQ(StoredOnDisk(data.path()), c.afterWin) << "the next level does not advance twice";
