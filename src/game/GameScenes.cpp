@@ -33,6 +33,7 @@
 #include "ui/MotionSetting.h"
 #include "ui/UiKit.h"
 #include "game/internal/Widgets.h"
+#include "obstacles/CameraShake.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/JsonLinesAnalytics.h"
@@ -123,6 +124,7 @@ void BuildMain(engine::World& world) {
     BuildLight(world);
     BuildServices(world, data);
     motion::Apply();
+    CameraShake::ReducedMotion() = [] { return motion::Reduced(); };
 
     // Built in one creation batch: the root must hold its levels before it is created and loads one.
     world.BeginCreationBatch();
