@@ -107,7 +107,7 @@ TEST(Grenade, FromTheSpawnerOntoAPile) {
     ObstacleRig rig({.dollsAmount = 30, .grenadeSpawnFrequence = 100});
     engine::Transform& camera = rig.camera->transform();
     const glm::vec3 cameraHome = camera.Position();
-    Doll& below = rig.DroppedDoll(1, {0.0f, 1.0f, 0.0f});
+    Doll& below = rig.DroppedDoll(1, {0.0f, 1.6f, 0.0f});  // feet clear of the floor
     below.ActivatePhysics();
     rig.spawner->Spawn();  // the first spawn of a level is always a doll
     rig.Frame();

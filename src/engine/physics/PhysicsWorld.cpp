@@ -74,7 +74,7 @@ void PhysicsWorld::OnFixedStep(const FrameTime& step) {
 }
 
 void PhysicsWorld::OnBeforeRender(const FrameTime&) {
-    _scene->Interpolate(_world.StepInterpolation(), World::kFixedStep);
+    _scene->Interpolate(_world.StepInterpolation(), _scene->StepLength());
 }
 
 }  // namespace engine

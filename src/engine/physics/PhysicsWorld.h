@@ -25,8 +25,8 @@ struct PhysicsDebugLine {
     glm::vec3 color{1.0f};
 };
 
-// The simulation behind the physics components. Made on first use for a world (Of); steps exactly one
-// fixed step (World::kFixedStep) per OnFixedStep, then reports contacts and triggers to every component
+// The simulation behind the physics components. Made on first use for a world (Of); steps once per
+// OnFixedStep, by the length that step is handed (drag and limit springs follow it), then reports contacts and triggers to every component
 // on the objects involved: began / stays every step / ended, entered / stays every step / exited.
 class PhysicsWorld : public Subsystem {
 public:

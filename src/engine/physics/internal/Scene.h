@@ -135,6 +135,7 @@ public:
     void Step(float dt);
     void Dispatch();
     void Interpolate(float alpha, float dt);
+    float StepLength() const { return _stepLength; }  // of the last step it was handed
 
     // Settings.
     glm::vec3 Gravity() const;
@@ -236,7 +237,8 @@ private:
     uint64_t _groupEpoch = 0;
     bool _groupsDirty = true;
     size_t _frozenCount = 0;
-    bool _thawing = false;  // inside Thaw: settings applied without waking the neighbours
+    bool _thawing = false;
+    float _stepLength = World::kFixedStep;  // inside Thaw: settings applied without waking the neighbours
 
     std::vector<Pair> _pairs;      // touching after the last step, sorted by key
     std::vector<Pair> _newPairs;   // being collected (capacity kept: no allocation in steady state)
