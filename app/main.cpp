@@ -60,18 +60,31 @@ int main(int argc, char** argv) {
     }
     // Each committed preference write is copied to the browser's storage.
     engine::PreferenceStore::SetAfterWriteHook([] { EM_ASM({ if (Module.dolljarPersist) Module.dolljarPersist(); }); });
-    const bool timerLoop = std::getenv("DOLLJAR_WEB_TIMER") != nullptr;
+    // A fast page (test runs) steps a fixed 1/60 s per frame and runs frames back to back, drawing one
+    // in kFastDrawEvery, so a slow machine plays the same game, only sooner.
+    constexpr int kFastDrawEvery = 8;
+    constexpr double kFastBatchMs = 40.0;  // longest stretch of frames before the page gets a turn
+    static const bool fast = std::getenv("DOLLJAR_WEB_FAST") != nullptr;
+    const bool timerLoop = fast || std::getenv("DOLLJAR_WEB_TIMER") != nullptr;
+    if (fast) page->SetPacing({true, kFastDrawEvery});
     emscripten_set_main_loop_arg(
         [](void*) {
             static double busyMs = 0.0;  // time spent inside frames, reported for the benchmarks
+            static double firstStart = 0.0;
             const double start = emscripten_get_now();
-            const bool more = page->RunOneFrame();
-            busyMs += emscripten_get_now() - start;
+            if (firstStart == 0.0) firstStart = start;
+            bool more = page->RunOneFrame();
+            if (page->FramesRun() == 1) EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+            while (fast && more && !page->LastFrameDrawn() && emscripten_get_now() - start < kFastBatchMs)
+                more = page->RunOneFrame();
+            const double end = emscripten_get_now();
+            busyMs += end - start;
             if (more) return;
             // Frames stop (--frames reached) but the app stays, as it does when a player leaves the
             // page: its last frame remains on the canvas, and every write is already committed.
             emscripten_cancel_main_loop();
-            EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(0, $0, $1); }, page->FramesRun(), busyMs);
+            EM_ASM({ if (Module.onGameEnd) Module.onGameEnd(0, $0, $1, $2, $3); }, page->FramesRun(), busyMs,
+                   end - firstStart, page->SceneScale());
             // Ends the program as the desktop's return from main does, so exit handlers (the
             // autoplay summary) run; the page itself and its canvas stay.
             emscripten_force_exit(0);

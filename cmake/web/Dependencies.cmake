@@ -64,6 +64,20 @@ function(dolljar_web_page)
   set_property(TARGET dolljar APPEND PROPERTY LINK_DEPENDS "${DOLLJAR_WEB_SHELL}")
   # The page's boot script sits beside it; configure_file refreshes the copy whenever it changes.
   configure_file(${CMAKE_SOURCE_DIR}/web/launch.js ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/launch.js COPYONLY)
+  # Compressed copies beside the page for servers that send them (web/serve.mjs, docs/web.md).
+  find_program(DOLLJAR_WEB_NODE NAMES node nodejs)
+  if(DOLLJAR_WEB_NODE)
+    set(_page dolljar.html dolljar.js dolljar.wasm dolljar.data launch.js)
+    set(_compressed)
+    foreach(_file ${_page})
+      list(APPEND _compressed ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${_file}.br ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${_file}.gz)
+    endforeach()
+    add_custom_command(OUTPUT ${_compressed}
+      COMMAND ${DOLLJAR_WEB_NODE} ${CMAKE_SOURCE_DIR}/web/precompress.mjs ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${_page}
+      DEPENDS dolljar ${CMAKE_SOURCE_DIR}/web/precompress.mjs ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/launch.js
+      COMMENT "Compressing the page for the server" VERBATIM)
+    add_custom_target(dolljar_web_compressed ALL DEPENDS ${_compressed})
+  endif()
   # Relink when content changes, so the preloaded package never goes stale.
   file(GLOB_RECURSE _content CONFIGURE_DEPENDS "${DOLLJAR_WEB_CONTENT}/*")
   set_property(TARGET dolljar APPEND PROPERTY LINK_DEPENDS ${_content})

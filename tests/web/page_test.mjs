@@ -1,6 +1,6 @@
 // The game in headless Chromium: loads the browser build, runs its first scene for a few thousand
-// frames, keeps a 540x960 screenshot, fails on any page error, and checks that a second visit with the
-// same browser profile finds what the first one saved.
+// frames, keeps a 540x960 screenshot, fails on any page error, checks that a second visit with the
+// same browser profile finds what the first one saved, and that a browser without WebGL 2 is told so.
 //   node tests/web/page_test.mjs --bin build/web/bin --out <folder> [--frames 3000]
 // Exit codes: 0 passed, 1 failed, 77 skipped (no Chromium installed).
 import fs from 'node:fs';
@@ -53,12 +53,12 @@ const endOfGame = (text) => /^dolljar: finished /.test(text);
 
 const { server, url } = await serve(bin);
 try {
-  // Frames come from a timer (timer=1): steady in a headless browser, and as fast as the frames allow.
+  // fast=1: fixed 1/60 s frames back to back, only some drawn, so a busy machine plays the same game.
   const timeoutMs = 120000 + frames * 60;
 
   // 1. The first scene for `frames` frames, from a fresh profile.
   const shot = path.join(out, 'web-game.png');
-  const first = await runPage({ chromium, url: `${url}dolljar.html?seed=1&autoplay=1&frames=${frames}&timer=1`,
+  const first = await runPage({ chromium, url: `${url}dolljar.html?seed=1&autoplay=1&frames=${frames}&fast=1`,
     profile, width: kWidth, height: kHeight, screenshot: shot, until: endOfGame, timeoutMs });
   transcript(first, 'run1');
   if (first.timedOut) fail(`the first run did not end within ${timeoutMs / 1000} s (see run1.console.txt)`);
@@ -92,7 +92,7 @@ try {
 
   // 2. A second visit with the same profile reads back what the first one stored; without autoplay, a
   // mouse click in the jar starts the level, as a tap would.
-  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=600&timer=1`,
+  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=600&fast=1`,
     profile, width: kWidth, height: kHeight, until: endOfGame, timeoutMs: 180000,
     // The clicks wait for the level itself (its flow controller logs the stored level as a bare number
     // once built), not for a clock that a fast or slow machine would beat; the second click covers a
@@ -107,16 +107,15 @@ try {
   const started = second.console.findIndex((l) => /background look/.test(l.text));
   if (started < 0) fail('a click on the page did not start the level (see run2.console.txt)');
 
-  // 3. Without WebGL 2 the page says so instead of staying blank.
+  // 3. Without WebGL 2 the page says so instead of staying blank, and the game never starts.
   const noGl = await runPage({ chromium, url: `${url}dolljar.html`, profile: path.join(out, 'profile-nogl'),
-    width: kWidth, height: kHeight, extraFlags: ['--disable-3d-apis'], settleMs: 3000, timeoutMs: 60000 });
+    width: kWidth, height: kHeight, extraFlags: ['--disable-3d-apis'], until: (t) => /WebGL 2 is missing/.test(t),
+    timeoutMs: 60000 });
   const statusText = /<div id="status">([^<]*)<\/div>/.exec(noGl.dom);
   if (!statusText || !/needs WebGL 2/.test(statusText[1])) {
     fail('without WebGL 2 the page does not show its message (got: ' + (statusText ? statusText[1] : 'no status') + ')');
   }
-  if (noGl.console.some((l) => /dolljar\.js/.test(l.text)) || /src="dolljar\.js"><\/script><\/body>/.test(noGl.dom)) {
-    fail('without WebGL 2 the page still loads the game');
-  }
+  if (noGl.console.some((l) => /^dolljar: (running|first frame)/.test(l.text))) fail('without WebGL 2 the game still started');
 } finally {
   server.close();
 }

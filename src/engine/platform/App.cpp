@@ -13,6 +13,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ResolutionScale.h"
 #include "engine/render/Screenshot.h"
 #if __has_include("engine/core/DataFolder.h")
 #include "engine/core/DataFolder.h"
@@ -54,6 +55,33 @@ struct App::Impl {
     Uint64 lastCounter = 0;
     SDL_FingerID primaryFinger = 0;
     bool fingerDown = false;
+    Pacing pacing;
+    bool lastFrameDrawn = true;
+    std::unique_ptr<ResolutionScale> sceneScale;  // adaptive; null for a fixed scale
+
+    // Screen pixels per window point (2 on most phones).
+    float PixelRatio() const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(window->NativeHandle()), &ww, &wh);
+        return static_cast<float>(window->PixelSize().x) / static_cast<float>(std::max(ww, 1));
+    }
+
+    // A fixed --render-scale holds; "auto" starts from the pixel ratio capped at 2 and follows the
+    // frame times. The bounds follow the screen (a window moved to another display, a zoom).
+    void UpdateScaleBounds() {
+        if (options.renderScale > 0.0f) {
+            renderer->SetSceneScale(options.renderScale);
+            return;
+        }
+        const float budget = 1.0f / static_cast<float>(std::max(world->TargetFrameRate(), 1));
+        const ResolutionScale::Settings bounds = ResolutionScale::ForPixelRatio(PixelRatio(), budget);
+        if (!sceneScale || sceneScale->Bounds().maxScale != bounds.maxScale) {
+            sceneScale = std::make_unique<ResolutionScale>(bounds);
+            LogInfo() << "Scene resolution adapts between " << bounds.minScale << " and " << bounds.maxScale
+                      << " of the screen (pixel ratio " << PixelRatio() << ")";
+        }
+        renderer->SetSceneScale(sceneScale->Scale());
+    }
 
     // Window points → drawable pixels (they differ on high-density screens).
     glm::vec2 ToPixels(float x, float y) const {
@@ -76,6 +104,7 @@ struct App::Impl {
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         glm::ivec2 size = window->PixelSize();
                         renderer->SetViewport(size.x, size.y);
+                        UpdateScaleBounds();
                     }
                     break;
                 // Touch-made mouse events are dropped: the finger events already carry the touch.
@@ -152,6 +181,13 @@ App::~App() { Shutdown(); }
 
 World& App::world() { return *_impl->world; }
 
+void App::SetPacing(Pacing pacing) {
+    pacing.drawEvery = std::max(pacing.drawEvery, 1);
+    _impl->pacing = pacing;
+}
+bool App::LastFrameDrawn() const { return _impl->lastFrameDrawn; }
+float App::SceneScale() const { return _impl->renderer ? _impl->renderer->SceneScale() : 1.0f; }
+
 std::string App::Start() {
     Impl& s = *_impl;
     const LaunchOptions& o = s.options;
@@ -191,6 +227,7 @@ std::string App::Start() {
     Haptics::OpenDevices();
 
     s.world->SetTargetFrameRate(o.targetFps);
+    s.UpdateScaleBounds();
     if (s.registerScenes)
         if (std::string error = s.registerScenes(*s.world); !error.empty()) return error;
     const std::string first = o.scene.empty() ? s.defaultScene : o.scene;
@@ -210,16 +247,24 @@ bool App::RunOneFrame() {
     const Uint64 now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(now - s.lastCounter) / static_cast<float>(SDL_GetPerformanceFrequency());
     s.lastCounter = now;
-    if (o.headless) dt = kHeadlessFrameSeconds;  // a fixed clock makes headless runs repeat exactly
+    // The scene's resolution follows the frames that were drawn, start to start.
+    if (s.sceneScale && s.pacing.drawEvery == 1 && _framesRun > 0) s.renderer->SetSceneScale(s.sceneScale->Update(dt));
+    // A fixed clock makes headless runs repeat exactly.
+    if (o.headless || s.pacing.fixedClock) dt = kHeadlessFrameSeconds;
 
     // Nobody watches a headless run: only the frames that are saved as pictures are drawn (the
-    // interface still runs every frame), which makes long autoplay runs several times faster.
+    // interface still runs every frame), which makes long autoplay runs several times faster. A paced
+    // page draws every few frames, and the last.
+    const int frame = _framesRun + 1;
+    const bool finalFrame = o.frames > 0 && frame >= o.frames;
     if (o.headless) {
-        const int frame = _framesRun + 1;
         const bool captured = !o.screenshot.empty() && (o.screenshotAt > 0 ? frame == o.screenshotAt
-                                                                           : o.frames <= 0 || frame >= o.frames);
+                                                                           : o.frames <= 0 || finalFrame);
         s.renderer->submitToGpu = captured;
+    } else if (s.pacing.drawEvery > 1) {
+        s.renderer->submitToGpu = finalFrame || frame % s.pacing.drawEvery == 0;
     }
+    s.lastFrameDrawn = s.renderer->submitToGpu;
     s.world->Tick(dt);
     ++_framesRun;
 

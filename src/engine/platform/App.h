@@ -36,6 +36,17 @@ public:
     World& world();
     int FramesRun() const { return _framesRun; }
 
+    // How a caller that drives the frames (the browser page) wants them: a fixed 1/60 s clock instead of
+    // the wall clock, and only every `drawEvery`-th frame drawn (the interface still runs every frame).
+    struct Pacing {
+        bool fixedClock = false;
+        int drawEvery = 1;
+    };
+    void SetPacing(Pacing pacing);
+    // Whether the last frame run was drawn, and the share of the screen's pixels its 3D scene had.
+    bool LastFrameDrawn() const;
+    float SceneScale() const;
+
     // Seconds per frame in headless runs: a fixed clock, so runs repeat exactly.
     static constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 

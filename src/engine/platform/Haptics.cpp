@@ -4,6 +4,10 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -42,6 +46,20 @@ void Haptics::Play(HapticImpact impact) {
         for (SDL_Haptic* h : d.haptics)
             if (SDL_HapticRumblePlay(h, effect.strength, effect.durationMs) == 0) ++effect.devicesReached;
     }
+#ifdef __EMSCRIPTEN__
+    // A phone's browser buzzes through the page, once the player has touched it (before that the
+    // browser refuses and complains); desktop browsers have no vibrate.
+    const int buzzed = EM_ASM_INT({
+        try {
+            const n = typeof navigator !== 'undefined' ? navigator : null;
+            if (!n || !n.vibrate || (n.userActivation && !n.userActivation.hasBeenActive)) return 0;
+            return n.vibrate($0) ? 1 : 0;
+        } catch (e) {
+            return 0;
+        }
+    }, effect.durationMs);
+    effect.devicesReached += buzzed;
+#endif
     d.recent.push_back(effect);
     if (d.recent.size() > kHistory) d.recent.erase(d.recent.begin());
 }

@@ -7,8 +7,9 @@ namespace engine {
 
 enum class HapticImpact { Light, Medium, Heavy, Soft };
 
-// Impact haptics: a short rumble on every connected game controller, and on device haptics where SDL
-// offers them. Plays are remembered (the last kHistory) so tests can see what the game asked for.
+// Impact haptics: a short rumble on every connected game controller, on device haptics where SDL
+// offers them, and in the browser a vibration of the impact's length where the phone has it. Plays are
+// remembered (the last kHistory) so tests can see what the game asked for.
 class Haptics {
 public:
     static constexpr size_t kHistory = 16;

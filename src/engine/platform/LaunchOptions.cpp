@@ -27,6 +27,20 @@ bool ParseSize(const std::string& text, glm::ivec2& out) {
     return true;
 }
 
+// "auto" -> 0 (adaptive), else a number from 0.25 to 1.
+bool ParseScale(const std::string& text, float& out) {
+    if (text == "auto") {
+        out = 0.0f;
+        return true;
+    }
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !(v >= 0.25f && v <= 1.0f)) return false;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 LaunchOptions& LaunchOptions::Current() {
@@ -107,6 +121,9 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
         } else if (name == "--scene") {
             if (!next(v) || v.empty()) return fail("--scene", "needs a scene name");
             o.scene = v;
+        } else if (name == "--render-scale") {
+            if (!next(v) || !ParseScale(v, o.renderScale))
+                return fail("--render-scale needs \"auto\" or a share of the screen from 0.25 to 1 (got \"" + v + "\")");
         } else if (name == "--size") {
             if (!next(v) || !ParseSize(v, o.size)) return fail("--size", "needs WIDTHxHEIGHT in pixels, 16 to 16384 each (got \"" + v + "\")");
         } else {
@@ -136,6 +153,7 @@ std::string LaunchOptions::Usage(const std::string& program) {
       << "  --seed S            seed the game's random numbers\n"
       << "  --data-dir DIR      keep saved progress in DIR\n"
       << "  --scene NAME        start with scene NAME\n"
+      << "  --render-scale S    draw the 3D scene at S (0.25-1) of the screen's pixels, or auto\n"
       << "  --autoplay          let the bot play\n"
       << "  --ragdoll-report M  print the ragdoll built from humanoid model M (bodies, joints, warnings)\n"
       << "  --json              with --ragdoll-report: as JSON\n"

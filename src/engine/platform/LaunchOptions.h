@@ -25,6 +25,13 @@ struct LaunchOptions {
     std::string scene;          // first scene; empty: the app's default
     std::string ragdollReport;  // a humanoid model: print what the ragdoll builder makes of it, then exit
     bool json = false;          // the report as JSON
+    // Share of the screen's pixels per side the 3D scene is drawn at; 0 adapts it to the frame times
+    // (the browser's default: phones have more pixels than their graphics can fill every frame).
+#ifdef __EMSCRIPTEN__
+    float renderScale = 0.0f;
+#else
+    float renderScale = 1.0f;
+#endif
 
     static LaunchOptions& Current();
 

@@ -119,6 +119,12 @@ struct Renderer::Impl {
     GLuint dynamicVao = 0, dynamicVbo = 0;
     GLuint backdropVao = 0, backdropVbo = 0;
 
+    // The smaller target of a scaled scene: colour and depth at sceneSize, blitted to the screen.
+    float sceneScale = 1.0f;
+    bool sceneScaleBroken = false;  // the blit failed once: the scene is drawn at full size from then on
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    glm::ivec2 sceneSize{0};
+
     // Per-frame lists, kept to reuse their storage.
     std::vector<const MeshRenderer*> renderers;
     std::vector<const LineRenderer*> lines;
@@ -354,8 +360,71 @@ struct Renderer::Impl {
         stats.triangles += gpu.indexCount / 3;
     }
 
-    void Submit(const Camera& camera) {
+    glm::ivec2 ScaledSize() const {
+        return {std::max(1, static_cast<int>(static_cast<float>(width) * sceneScale + 0.5f)),
+                std::max(1, static_cast<int>(static_cast<float>(height) * sceneScale + 0.5f))};
+    }
+    bool Scaled() const { return sceneScale < 1.0f && !sceneScaleBroken; }
+
+    void FreeSceneTarget() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneSize = {0, 0};
+    }
+
+    // Binds the target the scene is drawn into and returns its size.
+    glm::ivec2 BeginScene() {
+        if (!Scaled()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return {width, height};
+        }
+        const glm::ivec2 size = ScaledSize();
+        if (size != sceneSize) {
+            FreeSceneTarget();
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                LogWarning() << "The scaled scene target could not be made; the scene is drawn at full size";
+                sceneScaleBroken = true;
+                FreeSceneTarget();
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                return {width, height};
+            }
+            sceneSize = size;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        return size;
+    }
+
+    // Stretches a scaled scene over the screen; the interface is drawn on top at full size.
+    void EndScene() {
+        if (!Scaled() || !sceneFbo) return;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        if (glGetError() != GL_NO_ERROR) {
+            LogWarning() << "The scaled scene could not be copied to the screen; the scene is drawn at full size";
+            sceneScaleBroken = true;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
+    }
+
+    void Submit(const Camera& camera) {
+        const glm::ivec2 target = BeginScene();
+        glViewport(0, 0, target.x, target.y);
         const glm::vec4 clear = camera.clearColor;
         glClearColor(clear.r, clear.g, clear.b, clear.a);
         glDepthMask(GL_TRUE);
@@ -433,6 +502,7 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(0);
+        EndScene();
     }
 
     void InstallTextureSource(UiSystem& ui) {
@@ -493,6 +563,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &_impl->dynamicVbo);
     glDeleteVertexArrays(1, &_impl->backdropVao);
     glDeleteBuffers(1, &_impl->backdropVbo);
+    _impl->FreeSceneTarget();
     glDeleteProgram(_impl->program);
 }
 
@@ -535,6 +606,9 @@ void Renderer::SetViewport(int width, int height) {
     _impl->height = std::max(height, 1);
     Input::Of(_impl->world).SetScreenSize(glm::vec2(static_cast<float>(_impl->width), static_cast<float>(_impl->height)));
 }
+
+void Renderer::SetSceneScale(float scale) { _impl->sceneScale = std::clamp(scale, 0.1f, 1.0f); }
+float Renderer::SceneScale() const { return _impl->Scaled() ? _impl->sceneScale : 1.0f; }
 
 int Renderer::ViewportWidth() const { return _impl->width; }
 int Renderer::ViewportHeight() const { return _impl->height; }

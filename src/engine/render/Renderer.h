@@ -38,6 +38,11 @@ public:
     int ViewportWidth() const;
     int ViewportHeight() const;
 
+    // Share of the viewport's pixels per side the 3D scene is drawn at (0.1–1), then stretched to the
+    // full viewport; the interface is always drawn at full size. 1 draws straight to the screen.
+    void SetSceneScale(float scale);
+    float SceneScale() const;
+
     // Off: OnRender only walks the scene and builds the draw list, without GL calls (benchmarks).
     bool submitToGpu = true;
 

@@ -25,7 +25,7 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     LaunchOptions o;
     auto r = Parse({"--headless", "--frames", "120", "--screenshot", "out.png", "--screenshot-at=30", "--seed", "42",
                     "--data-dir", "/tmp/d", "--scene", "Main", "--size", "720x1280", "--autoplay", "--fps", "30",
-                    "--fullscreen", "--no-vsync", "--ragdoll-report", "hero.glb", "--json"},
+                    "--fullscreen", "--no-vsync", "--ragdoll-report", "hero.glb", "--json", "--render-scale=0.5"},
                    o);
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(o.headless);
@@ -43,6 +43,9 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     EXPECT_FALSE(o.vsync);
     EXPECT_EQ(o.ragdollReport, "hero.glb");
     EXPECT_TRUE(o.json);
+    EXPECT_FLOAT_EQ(o.renderScale, 0.5f);
+    ASSERT_TRUE(Parse({"--render-scale", "auto"}, o).ok);
+    EXPECT_EQ(o.renderScale, 0.0f) << "auto adapts the scale";
 }
 
 TEST(LaunchOptionsTest, HelpAsksForTheUsageAndExitsCleanly) {
@@ -74,6 +77,9 @@ TEST(LaunchOptionsTest, BadInputIsExitCodeTwoWithAMessageNamingTheOption) {
         {{"--frames", "10", "--screenshot", "a.png", "--screenshot-at", "11"}, "after the last frame"},
         {{"--headless=yes"}, "--headless"},
         {{"--fps", "0"}, "--fps"},
+        {{"--render-scale", "0.1"}, "--render-scale"},
+        {{"--render-scale", "2"}, "--render-scale"},
+        {{"--render-scale", "half"}, "half"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -32,6 +32,22 @@ TEST_F(DrawTest, UnlitBoxAtTheCentreShowsItsColourThereAndTheClearColourAround) 
     }
 }
 
+// A scene drawn smaller and stretched keeps every object where it was, over the whole screen.
+TEST_F(DrawTest, ASceneDrawnAtAScaleLandsWhereAFullSizeOneDoes) {
+    for (float scale : {0.5f, 0.25f}) {
+        SCOPED_TRACE(scale);
+        renderer->SetSceneScale(scale);
+        auto& box = AddBox({1.6f, 0.0f, 5.0f}, Material::Unlit(kRed));
+        Frame();
+        EXPECT_FLOAT_EQ(renderer->SceneScale(), scale);
+        EXPECT_TRUE(Near(Pixel(52, 32), Bytes(kRed))) << testing::PrintToString(Pixel(52, 32));
+        EXPECT_TRUE(Near(Pixel(12, 32), {0, 0, 0, 255}));
+        EXPECT_EQ(renderer->ReadPixels().size(), static_cast<size_t>(kSize * kSize * 4)) << "the screen keeps its size";
+        world->DestroyImmediate(box.sceneObject());
+    }
+    renderer->SetSceneScale(1.0f);
+}
+
 TEST_F(DrawTest, LitBoxKeepsItsHueUnderTheLight) {
     AddBox({0.0f, 0.0f, 5.0f}, Material::Lit(kRed));
     Frame();
