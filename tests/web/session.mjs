@@ -48,6 +48,7 @@ export async function startSession(name) {
   const { server, url } = await serve(bin);
   const failures = [];
   const pages = [];
+  const startedAt = Date.now();
   return {
     bin, out, chromium, url,
     profile: (tag) => path.join(out, 'profile-' + tag),
@@ -61,7 +62,8 @@ export async function startSession(name) {
       server.close();
       for (const { page, tabName } of pages) {
         fs.writeFileSync(path.join(out, tabName + '.console.txt'),
-          [...page.console.map((l) => `${l.level}: ${l.text}`), ...page.errors.map((e) => 'page error: ' + e)].join('\n') + '\n');
+          [...page.console.map((l) => `${((l.at - startedAt) / 1000).toFixed(1).padStart(6)} s ${l.level}: ${l.text}`),
+           ...page.errors.map((e) => 'page error: ' + e)].join('\n') + '\n');
       }
       if (failures.length) {
         console.log(`${failures.length} problem(s); transcripts in ${out}`);

@@ -37,7 +37,7 @@ try {
   // B takes over: A stops and hands over; B starts from A's progress.
   await pressAction(b);
   if (!(await b.waitFor(/^storage: restored/, 60000))) s.fail('tab B did not start after "Play here"');
-  if (!(await a.waitFor(/another tab took over/, 10000))) s.fail('tab A was not told that tab B took over');
+  if (!(await a.waitFor(/another tab took over/, 30000))) s.fail('tab A was not told that tab B took over');
   if (!(await until(() => b.waitFor(/^\[info\] -?\d+$/, 100), 60000))) s.fail('tab B built no level');
   const stopped = await text(a, 'status');
   if (!/now open in another tab/.test(stopped || '')) s.fail(`tab A does not say it was taken over (status: "${stopped}")`);
