@@ -2,7 +2,9 @@
 // to the start screen ("TAP TO PLAY", the game's first frame; median of fresh loads), bytes on the wire
 // for a fresh visit, and frame rates at one and two device pixels per point with the 3D resolution scale
 // adapting (auto) and off (every screen pixel).
-//   node bench/web/phone.mjs --web build/web/bin [--frames 300] [--loads 3]
+// With --shots FOLDER it only takes the pictures of a played level on a phone upright (with a notch's
+// safe-area insets), turned sideways, and a tablet.
+//   node bench/web/phone.mjs --web build/web/bin [--frames 300] [--loads 3] [--shots docs/screenshots]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -12,6 +14,7 @@ import { cliOption as option, findChromium, launchBrowser } from '../../web/head
 const webBin = path.resolve(option('web', 'build/web/bin'));
 const frames = Number(option('frames', '300'));
 const loads = Number(option('loads', '3'));
+const shots = option('shots', '');
 const chromium = findChromium();
 if (!chromium) {
   console.log('SKIP: no Chromium');
@@ -32,7 +35,40 @@ async function visit(query, view, until, timeoutMs) {
   }
 }
 
+async function shoot(folder) {
+  const views = [
+    ['web-phone-portrait.png', { width: 390, height: 844, dpr: 2, touch: true }, { top: 47, bottom: 34 }],
+    ['web-phone-landscape.png', { width: 844, height: 390, dpr: 2, touch: true }, { left: 47, right: 47, bottom: 21 }],
+    ['web-tablet.png', { width: 820, height: 1180, dpr: 2, touch: true }, { top: 24, bottom: 20 }],
+  ];
+  for (const [name, view, insets] of views) {
+    const browser = await launchBrowser({ chromium, profile: fs.mkdtempSync(path.join(scratch, 'p')) });
+    try {
+      const page = await browser.open(null, view);
+      await page.send('Emulation.setSafeAreaInsetsOverride', { insets }).catch((err) => console.log(`${name}: no safe-area emulation (${err.message})`));
+      await page.navigate(`${url}dolljar.html?seed=1&autoplay=1&fast=1&frames=1500`);
+      await page.waitFor(/^dolljar: finished /, 600000);
+      await page.screenshot(path.join(folder, name));
+      console.log(`phone: wrote ${path.join(folder, name)}`);
+    } finally {
+      await browser.close();
+    }
+  }
+}
+
 try {
+  if (shots) {
+    fs.mkdirSync(shots, { recursive: true });
+    await shoot(shots);
+  } else {
+    await measure();
+  }
+} finally {
+  server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
+async function measure() {
   const phone = { width: 390, height: 844, dpr: 2, touch: true };
   const starts = [];
   let bytes = 0;
@@ -54,7 +90,4 @@ try {
                   ` final_scale=${m ? m[2] : '-'}`);
     }
   }
-} finally {
-  server.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
 }
