@@ -123,7 +123,7 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
             o.scene = v;
         } else if (name == "--render-scale") {
             if (!next(v) || !ParseScale(v, o.renderScale))
-                return fail("--render-scale needs \"auto\" or a share of the screen from 0.25 to 1 (got \"" + v + "\")");
+                return fail("--render-scale", "needs \"auto\" or a share of the screen from 0.25 to 1 (got \"" + v + "\")");
         } else if (name == "--size") {
             if (!next(v) || !ParseSize(v, o.size)) return fail("--size", "needs WIDTHxHEIGHT in pixels, 16 to 16384 each (got \"" + v + "\")");
         } else {

@@ -44,7 +44,7 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     EXPECT_EQ(o.ragdollReport, "hero.glb");
     EXPECT_TRUE(o.json);
     EXPECT_FLOAT_EQ(o.renderScale, 0.5f);
-    ASSERT_TRUE(Parse({"--render-scale", "auto"}, o).ok);
+    ASSERT_TRUE(Parse({"--render-scale", "auto"}, o).Ok());
     EXPECT_EQ(o.renderScale, 0.0f) << "auto adapts the scale";
 }
 
