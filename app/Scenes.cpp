@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "game/GameScenes.h"
+#include "ragdoll/RagdollScene.h"
 #include "services/AdsSandboxScene.h"
 #include "throwing/MergeChainScene.h"
 #include "tools/CharactersScene.h"
@@ -22,6 +23,7 @@ std::string RegisterScenes(engine::World& world) {
     RegisterUiDemoScene(world);                   // interface widgets, with the developer tools
     RegisterAdsSandboxScene(world);               // "Ads": interstitial, rewarded and banner on the local network
     RegisterCharactersScene(world);               // "characters": humanoids walking, their bones, a mapping report
+    RegisterRagdollScene(world);                  // "ragdoll": walkers dropped into ragdoll and back, a hook
     return {};
 }
 

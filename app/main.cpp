@@ -6,6 +6,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Platform.h"
+#include "ragdoll/RagdollReport.h"
 #include "services/ServiceHooks.h"
 
 #ifdef __EMSCRIPTEN__
@@ -44,6 +45,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::SetExecutablePath(program);
+    if (!options.ragdollReport.empty()) {
+        // Offline: what the ragdoll builder makes of a model, then exit; no window, no game.
+        const dolljar::RagdollReportResult built = dolljar::BuildRagdollReport(options.ragdollReport);
+        if (!built) {
+            std::cerr << "dolljar: " << built.error << "\n";
+            return 1;
+        }
+        std::cout << (options.json ? dolljar::ReportJson(built.report) : dolljar::ReportText(built.report));
+        return 0;
+    }
 
     dolljar::ServiceHooks& hooks = dolljar::ServiceHooks::Get();
     hooks.openUrl = [](const std::string& url) { engine::OpenUrl(url); };

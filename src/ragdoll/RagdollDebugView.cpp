@@ -70,7 +70,7 @@ engine::LineRenderer& RagdollDebugView::Line(size_t index) {
     }
     while (_lines.size() <= index) {
         auto& line = _holder->AddComponent<engine::LineRenderer>();
-        line.width = 0.006f;
+        line.width = 0.012f;
         _lines.emplace_back(&line);
     }
     return *_lines[index];

@@ -1,8 +1,11 @@
 #include "Character.h"
 
+#include <map>
 #include <vector>
 
-#include "ragdoll/internal/StandInRig.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/HumanDescription.h"
 
 namespace ragdoll_test {
 
@@ -54,7 +57,9 @@ std::string SkeletonName(const std::string& humanBone) { return humanBone + "_bo
 
 engine::SceneObject& BuildCharacter(engine::SceneObject& root, const CharacterOptions& options) {
     engine::World& world = root.world();
-    auto& rig = root.AddComponent<dolljar::StandInRig>();
+    auto& animator = root.AddComponent<engine::Animator>();
+    auto description = std::make_shared<engine::HumanDescription>();
+    std::map<std::string, engine::SceneObject*> made;
     root.transform().SetLocalScale(glm::vec3(options.scale));
     float index = 0.0f;
     for (const BoneSpec& b : Skeleton()) {
@@ -70,7 +75,7 @@ engine::SceneObject& BuildCharacter(engine::SceneObject& root, const CharacterOp
             offset += p->offset;
             parentName = p->parent;
         }
-        engine::Transform* parent = parentName ? &rig.bones.at(parentName)->transform() : &root.transform();
+        engine::Transform* parent = parentName ? &made.at(parentName)->transform() : &root.transform();
         engine::SceneObject& bone = world.CreateObject(SkeletonName(b.human), parent);
         bone.transform().SetLocalPosition(offset);
         // The muscle pose bends elbows, knees and the neck by a known amount.
@@ -81,9 +86,20 @@ engine::SceneObject& BuildCharacter(engine::SceneObject& root, const CharacterOp
             if (h == "LeftLowerLeg" || h == "RightLowerLeg")
                 bone.transform().SetLocalRotation(glm::angleAxis(glm::radians(-20.0f), glm::vec3(1, 0, 0)));
         }
-        rig.bones[b.human] = &bone;
-        rig.description.push_back({SkeletonName(b.human), b.human, min, max, options.useDefaults});
+        made[b.human] = &bone;
+        description->human.push_back({SkeletonName(b.human), b.human, {min, max, options.useDefaults}});
     }
+    animator.SetHumanDescription(description);
+    // Something to play, so the rig has a controller: the Hips held still.
+    auto still = std::make_shared<engine::AnimationClip>();
+    still->name = "Still";
+    still->channels.push_back({SkeletonName("Hips"),
+                               engine::ClipChannel::Property::Rotation,
+                               engine::ClipChannel::Interpolation::Linear,
+                               {0.0f},
+                               {glm::vec4(0, 0, 0, 1)}});
+    animator.AddClip(still);
+    animator.Play("Still");
     return root;
 }
 
@@ -115,24 +131,27 @@ dolljar::RagdollBuilder& AddBuilder(engine::SceneObject& root, const CharacterOp
 
 void SetLimits(engine::SceneObject& root, const std::string& humanBone, const glm::vec3& min,
                const glm::vec3& max) {
-    for (dolljar::RigLimitRecord& r : root.GetComponent<dolljar::StandInRig>()->description)
-        if (r.humanBone == humanBone) r = {r.skeletonBone, r.humanBone, min, max, false};
+    auto& animator = *root.GetComponent<engine::Animator>();
+    auto description = std::make_shared<engine::HumanDescription>(animator.GetHumanDescription());
+    for (engine::HumanBoneRecord& r : description->human)
+        if (r.humanName == humanBone) r.limit = {min, max, false};
+    animator.SetHumanDescription(description);
 }
-
-void RemoveRig(engine::SceneObject& root) { root.GetComponent<dolljar::StandInRig>()->SetEnabled(false); }
 
 void ReverseRecords(engine::SceneObject& root, const std::string& drop) {
-    auto& records = root.GetComponent<dolljar::StandInRig>()->description;
-    std::vector<dolljar::RigLimitRecord> reversed;
+    auto& animator = *root.GetComponent<engine::Animator>();
+    auto description = std::make_shared<engine::HumanDescription>();
+    const auto& records = animator.GetHumanDescription().human;
     for (auto it = records.rbegin(); it != records.rend(); ++it)
-        if (it->humanBone != drop) reversed.push_back(*it);
-    records = reversed;
+        if (it->humanName != drop) description->human.push_back(*it);
+    animator.SetHumanDescription(description);
 }
 
+void RemoveRig(engine::SceneObject& root) { root.GetComponent<engine::Animator>()->SetEnabled(false); }
 void SetPlayback(engine::SceneObject& root, bool playing) {
-    root.GetComponent<dolljar::StandInRig>()->playback = playing;
+    root.GetComponent<engine::Animator>()->SetPlaybackEnabled(playing);
 }
-bool Playback(engine::SceneObject& root) { return root.GetComponent<dolljar::StandInRig>()->playback; }
+bool Playback(engine::SceneObject& root) { return root.GetComponent<engine::Animator>()->PlaybackEnabled(); }
 
 engine::SceneObject* BoneOf(engine::SceneObject& root, const std::string& humanBone) {
     return root.FindDescendant(SkeletonName(humanBone));
