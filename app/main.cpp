@@ -1,6 +1,8 @@
 #include <iostream>
 
 #include "Scenes.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/App.h"
 #include "engine/core/ContentPath.h"
 #include "engine/platform/Haptics.h"
@@ -29,6 +31,15 @@ engine::HapticImpact ToImpact(dolljar::HapticType type) {
     return engine::HapticImpact::Light;
 }
 
+// Every scene --scene can name, registered in a scratch world.
+std::string SceneList() {
+    engine::World world;
+    if (const std::string error = dolljar::RegisterScenes(world); !error.empty()) return "(unknown: " + error + ")";
+    std::string list;
+    for (const std::string& name : world.SceneNames()) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,12 +49,15 @@ int main(int argc, char** argv) {
     engine::LaunchOptions::ParseResult parsed = engine::LaunchOptions::Parse(args, options);
     if (parsed.showHelp) {
         std::cout << engine::LaunchOptions::Usage(program);
+        engine::SetExecutablePath(program);
+        std::cout << "Scenes (--scene NAME): " << SceneList() << "\n";
         return 0;
     }
     if (!parsed.Ok()) {
         std::cerr << "dolljar: " << parsed.error << "\n";
         return 2;
     }
+    engine::Log::SetVerbose(options.verbose);
     engine::SetExecutablePath(program);
     if (!options.ragdollReport.empty()) {
         // Offline: what the ragdoll builder makes of a model, then exit; no window, no game.

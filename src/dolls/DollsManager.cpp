@@ -127,7 +127,7 @@ bool DollsManager::UnlockRandomSkin() {
         return false;
     }
     const int index = locked[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int>(locked.size())))];
-    engine::LogInfo() << "New doll index is: " << index;
+    engine::LogDebug() << "New doll index is: " << index;
     if (SkinStore* skins = Skins()) skins->OpenDollSkin(index);
     SetActiveSkin(index);
     return true;

@@ -122,7 +122,7 @@ void Autoplay::OnCreated() {
         // Score levels show the merge reward rising from the dolls.
         GameManager* gm = GameManager::gameManagerCls.Get();
         if (gm && dynamic_cast<ScoreLevel*>(gm->GetLevel())) _scoreMergeSeen = true;
-        engine::LogInfo() << "autoplay: merge of level " << doll.GetLevel() << " at frame "
+        engine::LogDebug() << "autoplay: merge of level " << doll.GetLevel() << " at frame "
                           << TallyOf().frames;
     });
 }

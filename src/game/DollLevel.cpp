@@ -19,7 +19,7 @@ void DollLevel::CheckLevel(Doll& doll) {
     DollsManager* catalogue = GameManager ? GameManager->GetDollsManager() : nullptr;
     const int points = catalogue ? catalogue->GetDollScorePoints(doll.GetLevel()) : 0;
     AddScore(points);
-    engine::LogInfo() << "check lvl " << points;
+    engine::LogDebug() << "check lvl " << points;
     // The pair's level plus one is the new doll's level.
     if (doll.GetLevel() >= _aimDollLevel - 1 && GameManager) GameManager->Win();
 }

@@ -58,7 +58,7 @@ void GameManager::Initialize(Level& level) {
     if (_winParticle) services::ShowParticle(_winParticle, false);
 
     const int stored = StoredLevel();
-    engine::LogInfo() << stored;
+    engine::LogDebug() << stored;
     if (stored <= kLastLevelWithoutSkins) Show(_skinsButtonObj, false);
     if (PlayerData::playerDataCls && PlayerData::playerDataCls->IsFirstLoad()) {
         PlayerData::playerDataCls->SetFirstLoad();
@@ -109,7 +109,7 @@ engine::Sequence GameManager::WinIE() {
     co_await _winScreenDelay;
     const int level = StoredLevel();
     const int r = LuckyBoxRemainder(level);
-    engine::LogInfo() << "AAA " << r;
+    engine::LogDebug() << "AAA " << r;
     const bool allSkins = _dollsManager ? _dollsManager->AllSkinsBought() : true;
     const int lastShown =
         PlayerData::playerDataCls ? PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel() : 0;

@@ -127,7 +127,7 @@ void AdsManager::OnSdkEvent(const AdEvent& event) {
 }
 
 void AdsManager::OnSdkInitialized() {
-    engine::LogInfo() << "AdsManager: advertising SDK initialised";
+    engine::LogDebug() << "AdsManager: advertising SDK initialised";
     InitializeBannerAds();
     InitializeInterstitialAds();
     InitializeRewardedAds();
@@ -198,7 +198,7 @@ void AdsManager::ShowInterstitial() {
 
 void AdsManager::ShowRewardedAd(int placementCode) {
     if (!_mediation->IsReady(AdFormat::Rewarded, RewardedAdUnitId)) {
-        engine::LogInfo() << "REW not loaded";
+        engine::LogDebug() << "REW not loaded";
         return;
     }
     placement = placementCode;

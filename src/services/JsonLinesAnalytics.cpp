@@ -63,7 +63,7 @@ void JsonLinesAnalytics::Append(const char* service, const std::string& event,
     for (const auto& [key, value] : params)
         std::visit([&line, &key = key](const auto& v) { line["params"][key] = v; }, value);
     const std::string text = line.dump();
-    engine::LogInfo() << "analytics " << text;
+    engine::LogDebug() << "analytics " << text;
 
     if (_path.empty()) return;
     // The data folder may not exist yet on a first run; analytics can be the first thing written there.

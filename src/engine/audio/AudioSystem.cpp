@@ -3,7 +3,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <cstdio>
 #include <map>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -11,6 +17,34 @@
 namespace engine {
 
 namespace {
+// While alive, the process's stderr goes nowhere: the sound library prints a dozen lines of its own
+// when the machine has no sound device, and the game reports that itself in one line.
+class QuietStderr {
+public:
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    QuietStderr() {
+        std::fflush(stderr);
+        _saved = dup(STDERR_FILENO);
+        const int sink = open("/dev/null", O_WRONLY);
+        if (_saved >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+        if (sink >= 0) close(sink);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (_saved < 0) return;
+        dup2(_saved, STDERR_FILENO);
+        close(_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int _saved = -1;
+#else
+    QuietStderr() {}  // the browser has no such noise
+#endif
+};
+
 constexpr int kChannels = 16;  // simultaneous one-shots; an explosion over a few taps fits easily
 struct State {
     bool open = false;
@@ -31,6 +65,7 @@ std::string AudioSystem::Open(bool dummyDriver) {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 #endif
     }
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("no audio device: ") + SDL_GetError();
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         std::string error = std::string("the mixer could not start: ") + Mix_GetError();

@@ -8,13 +8,19 @@ namespace engine {
 namespace {
 std::mutex gLogMutex;
 LogCapture* gCapture = nullptr;
+bool gVerbose = false;
 }  // namespace
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -25,7 +31,18 @@ void Log::Write(LogLevel level, std::string_view message) {
         gCapture->_lines.push_back({level, std::string(message)});
         return;
     }
+    if (level == LogLevel::Debug && !gVerbose) return;
     std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+}
+
+void Log::SetVerbose(bool verbose) {
+    std::lock_guard lock(gLogMutex);
+    gVerbose = verbose;
+}
+
+bool Log::Verbose() {
+    std::lock_guard lock(gLogMutex);
+    return gVerbose;
 }
 
 LogCapture::LogCapture() {

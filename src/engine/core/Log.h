@@ -7,13 +7,17 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 // The diagnostic log. Lines go to stderr unless a capture is active (tests silence expected lines).
+// Debug lines (the game's running commentary: analytics events, per-merge notes, stored values) are
+// printed only when verbose (--verbose); info lines are summaries, printed always.
 class Log {
 public:
     static void Write(LogLevel level, std::string_view message);
     static const char* LevelName(LogLevel level);
+    static void SetVerbose(bool verbose);
+    static bool Verbose();
 };
 
 // Streams one log line and writes it when it goes out of scope: LogWarning() << "bad index " << i;
@@ -34,6 +38,7 @@ private:
     std::ostringstream _stream;
 };
 
+inline LogLine LogDebug() { return LogLine(LogLevel::Debug); }
 inline LogLine LogInfo() { return LogLine(LogLevel::Info); }
 inline LogLine LogWarning() { return LogLine(LogLevel::Warning); }
 inline LogLine LogError() { return LogLine(LogLevel::Error); }

@@ -312,6 +312,12 @@ void World::RunDelayedCalls() {
 
 void World::RegisterScene(const std::string& name, SceneBuilder build) { _scenes[name] = std::move(build); }
 
+std::vector<std::string> World::SceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, build] : _scenes) names.push_back(name);
+    return names;
+}
+
 void World::LoadScene(const std::string& name) {
     if (!HasScene(name)) {
         LogError() << "no scene named '" << name << "' is registered; staying in '" << _activeScene << "'";

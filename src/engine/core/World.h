@@ -65,6 +65,7 @@ public:
     using SceneBuilder = std::function<void(World&)>;
     void RegisterScene(const std::string& name, SceneBuilder build);
     bool HasScene(const std::string& name) const { return _scenes.count(name) != 0; }
+    std::vector<std::string> SceneNames() const;  // in name order
     // Replaces the current scene at the end of this frame; objects kept across loads stay.
     void LoadScene(const std::string& name);
     // Replaces it now (start-up, tests).

@@ -201,8 +201,8 @@ std::string App::Start() {
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return std::string("SDL could not start: ") + SDL_GetError();
     s.sdlStarted = true;
     // Controllers and device haptics are optional: a machine without them still plays.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) LogInfo() << "No game controller support: " << SDL_GetError();
-    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) LogInfo() << "No haptics support: " << SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) LogDebug() << "No game controller support: " << SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) LogDebug() << "No haptics support: " << SDL_GetError();
 
     GlWindow::Options windowOptions;
     windowOptions.size = o.size;
@@ -222,8 +222,11 @@ std::string App::Start() {
     const glm::ivec2 pixels = s.window->PixelSize();
     s.renderer->SetViewport(pixels.x, pixels.y);
 
-    if (std::string error = AudioSystem::Open(o.headless); !error.empty())
-        LogWarning() << "Sound is off: " << error;
+    // No sound device: the game plays on silently, said once.
+    if (std::string error = AudioSystem::Open(o.headless); !error.empty()) {
+        LogInfo() << "Sound is off (" << error << ")";
+        if (!o.headless && !AudioSystem::Open(true).empty()) LogWarning() << "Not even silent sound could start";
+    }
     Haptics::OpenDevices();
 
     s.world->SetTargetFrameRate(o.targetFps);
@@ -231,7 +234,11 @@ std::string App::Start() {
     if (s.registerScenes)
         if (std::string error = s.registerScenes(*s.world); !error.empty()) return error;
     const std::string first = o.scene.empty() ? s.defaultScene : o.scene;
-    if (!s.world->HasScene(first)) return "there is no scene \"" + first + "\"";
+    if (!s.world->HasScene(first)) {
+        std::string names;
+        for (const std::string& name : s.world->SceneNames()) names += (names.empty() ? "" : ", ") + name;
+        return "there is no scene \"" + first + "\"; the scenes are: " + names;
+    }
     s.world->LoadSceneNow(first);
     s.lastCounter = SDL_GetPerformanceCounter();
     s.started = true;

@@ -84,7 +84,7 @@ void Haptics::OpenDevices() {
             SDL_HapticClose(h);
     }
     if (!d.controllers.empty() || !d.haptics.empty())
-        LogInfo() << "Haptics: " << d.controllers.size() << " controller(s), " << d.haptics.size() << " haptic device(s)";
+        LogDebug() << "Haptics: " << d.controllers.size() << " controller(s), " << d.haptics.size() << " haptic device(s)";
 }
 
 void Haptics::CloseDevices() {

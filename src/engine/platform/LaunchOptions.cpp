@@ -18,6 +18,17 @@ bool ParseInt(const std::string& text, long long min, long long max, long long& 
     return true;
 }
 
+// Why `text` is no whole number from `min` to `max`, for the message.
+std::string WhyNot(const std::string& text, long long min, long long max) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != '\0') return "\"" + text + "\" is not a whole number";
+    if ((errno == ERANGE && v > 0) || v > max) return text + " is too large (at most " + std::to_string(max) + ")";
+    if (errno == ERANGE || v < min) return text + " is too small (at least " + std::to_string(min) + ")";
+    return "\"" + text + "\" is not usable";
+}
+
 bool ParseSize(const std::string& text, glm::ivec2& out) {
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
@@ -87,6 +98,8 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
             return result;
         } else if (name == "--headless") {
             if (!flag(o.headless)) return fail("--headless", "takes no value");
+        } else if (name == "--verbose") {
+            if (!flag(o.verbose)) return fail("--verbose", "takes no value");
         } else if (name == "--autoplay") {
             if (!flag(o.autoplay)) return fail("--autoplay", "takes no value");
         } else if (name == "--fullscreen") {
@@ -95,19 +108,19 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
             if (inlineValue) return fail("--no-vsync", "takes no value");
             o.vsync = false;
         } else if (name == "--frames") {
-            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--frames", "needs a whole number of frames, at least 1 (got \"" + v + "\")");
+            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--frames", "needs a number of frames: " + WhyNot(v, 1, 100000000));
             o.frames = static_cast<int>(n);
         } else if (name == "--fps") {
-            if (!next(v) || !ParseInt(v, 1, 1000, n)) return fail("--fps", "needs a frame rate from 1 to 1000 (got \"" + v + "\")");
+            if (!next(v) || !ParseInt(v, 1, 1000, n)) return fail("--fps", "needs a frame rate: " + WhyNot(v, 1, 1000));
             o.targetFps = static_cast<int>(n);
         } else if (name == "--screenshot") {
             if (!next(v) || v.empty()) return fail("--screenshot", "needs a file name, e.g. --screenshot out.png");
             o.screenshot = v;
         } else if (name == "--screenshot-at") {
-            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--screenshot-at", "needs a frame number, at least 1 (got \"" + v + "\")");
+            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--screenshot-at", "needs a frame number: " + WhyNot(v, 1, 100000000));
             o.screenshotAt = static_cast<int>(n);
         } else if (name == "--seed") {
-            if (!next(v) || !ParseInt(v, 0, INT64_MAX, n)) return fail("--seed", "needs a non-negative whole number (got \"" + v + "\")");
+            if (!next(v) || !ParseInt(v, 0, INT64_MAX, n)) return fail("--seed", "needs a seed: " + WhyNot(v, 0, INT64_MAX));
             o.seed = static_cast<uint64_t>(n);
             o.hasSeed = true;
         } else if (name == "--data-dir") {
@@ -157,6 +170,7 @@ std::string LaunchOptions::Usage(const std::string& program) {
       << "  --autoplay          let the bot play\n"
       << "  --ragdoll-report M  print the ragdoll built from humanoid model M (bodies, joints, warnings)\n"
       << "  --json              with --ragdoll-report: as JSON\n"
+      << "  --verbose           also print the game's running commentary (debug lines)\n"
       << "  --help              show this text\n";
     return s.str();
 }

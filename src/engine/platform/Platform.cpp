@@ -26,7 +26,7 @@ bool OpenUrl(const std::string& url) {
         return false;
     }
     if (Headless()) {
-        LogInfo() << "OpenUrl (headless, not opened): " << url;
+        LogDebug() << "OpenUrl (headless, not opened): " << url;
         return true;
     }
 #if SDL_VERSION_ATLEAST(2, 0, 14)

@@ -25,7 +25,8 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     LaunchOptions o;
     auto r = Parse({"--headless", "--frames", "120", "--screenshot", "out.png", "--screenshot-at=30", "--seed", "42",
                     "--data-dir", "/tmp/d", "--scene", "Main", "--size", "720x1280", "--autoplay", "--fps", "30",
-                    "--fullscreen", "--no-vsync", "--ragdoll-report", "hero.glb", "--json", "--render-scale=0.5"},
+                    "--fullscreen", "--no-vsync", "--ragdoll-report", "hero.glb", "--json", "--render-scale=0.5",
+                    "--verbose"},
                    o);
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(o.headless);
@@ -43,6 +44,7 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     EXPECT_FALSE(o.vsync);
     EXPECT_EQ(o.ragdollReport, "hero.glb");
     EXPECT_TRUE(o.json);
+    EXPECT_TRUE(o.verbose);
     EXPECT_FLOAT_EQ(o.renderScale, 0.5f);
     ASSERT_TRUE(Parse({"--render-scale", "auto"}, o).Ok());
     EXPECT_EQ(o.renderScale, 0.0f) << "auto adapts the scale";
@@ -80,6 +82,11 @@ TEST(LaunchOptionsTest, BadInputIsExitCodeTwoWithAMessageNamingTheOption) {
         {{"--render-scale", "0.1"}, "--render-scale"},
         {{"--render-scale", "2"}, "--render-scale"},
         {{"--render-scale", "half"}, "half"},
+        {{"--frames", "99999999999999999999"}, "too large"},
+        {{"--frames", "0"}, "too small"},
+        {{"--seed", "-1"}, "too small"},
+        {{"--frames", "ten"}, "not a whole number"},
+        {{"--verbose=1"}, "--verbose"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
