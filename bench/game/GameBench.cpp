@@ -28,6 +28,7 @@
 #include "game/Level.h"
 #include "game/LevelBuilder.h"
 #include "game/PlayerData.h"
+#include "obstacles/ObstacleBuilder.h"
 #include "throwing/JarBuilder.h"
 
 namespace {
@@ -102,6 +103,56 @@ void BM_FrameWith25Dolls(benchmark::State& state) {
 }
 // 4 s: the pile still settling, most of it awake. 20 s: the settled pile the player sees between throws.
 BENCHMARK(BM_FrameWith25Dolls)->Arg(240)->Arg(1200)->ArgName("settle_frames")->Unit(benchmark::kMillisecond);
+
+// The same pile in a jar where every moving kind works at once: a mill, a saw, two petals, a fan with
+// its wind and two springs (one firing by itself). Dolls never dropped are not cut, so 25 stay in.
+void BM_FrameWith25DollsAndMovingObstacles(benchmark::State& state) {
+    const int kSettleFrames = static_cast<int>(state.range(0));
+    BenchGame game;
+    auto* gm = dolljar::GameManager::gameManagerCls.Get();
+    gm->StartGame();
+    using Kind = dolljar::ObstacleDescription::Kind;
+    auto obstacle = [](Kind kind, glm::vec2 at, float width) {
+        dolljar::ObstacleDescription d;
+        d.kind = kind;
+        d.position = at;
+        d.size = glm::vec2(width, 0.35f);
+        d.reward = false;
+        return d;
+    };
+    std::vector<dolljar::ObstacleDescription> kinds = {
+        obstacle(Kind::Mill, {0.0f, 6.0f}, 3.0f),   obstacle(Kind::Saw, {-3.3f, 4.6f}, 1.3f),
+        obstacle(Kind::Petal, {-4.2f, 3.4f}, 1.8f), obstacle(Kind::Petal, {4.2f, 3.4f}, 1.8f),
+        obstacle(Kind::Fan, {3.25f, 0.2f}, 1.7f),   obstacle(Kind::Spring, {-3.2f, 0.1f}, 1.7f),
+        obstacle(Kind::Spring, {3.2f, 8.0f}, 1.4f),
+    };
+    kinds[0].speed = 45.0f;
+    kinds[1].speed = 240.0f;
+    kinds[2].angle = -25.0f;
+    kinds[3].angle = 205.0f;
+    kinds[3].hitAngle = -150.0f;
+    kinds[4].speed = 540.0f;
+    kinds[4].windForce = 120.0f;
+    kinds[5].size.y = kinds[6].size.y = 0.8f;
+    kinds[6].constant = true;
+    game.world.BeginCreationBatch();
+    dolljar::BuildObstacles(gm->sceneObject(), kinds);
+    game.world.EndCreationBatch();
+    auto* catalogue = dolljar::DollsManager::dollsManagerCls.Get();
+    for (int i = 0; i < 25; ++i) {
+        const glm::vec3 at((i % 5) * 1.5f - 3.0f, 1.5f + (i / 5) * 1.6f, 0.0f);
+        if (dolljar::Doll* doll = catalogue->InstantiateDoll(i % 4, at, false)) doll->ActivatePhysics();
+    }
+    for (int i = 0; i < kSettleFrames; ++i) game.world.Tick(kFrame);
+    for (auto _ : state) game.world.Tick(kFrame);
+    state.counters["objects"] = static_cast<double>(game.world.ObjectCount());
+    state.counters["awake"] = AwakeBodies(game.world);
+}
+BENCHMARK(BM_FrameWith25DollsAndMovingObstacles)
+    ->Arg(240)
+    ->Arg(1200)
+    ->ArgName("settle_frames")
+    ->Unit(benchmark::kMillisecond);
 
 // A restart: the old clone goes at the end of the frame, the new one is cloned and initialised.
 void BM_LevelLoad(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,10 +9,19 @@
 #include "dolls/Doll.h"
 #include "dolls/DollCatalogue.h"
 #include "dolls/DollPart.h"
-#include "engine/core/Log.h"
+#include "dolls/PartMesh.h"
 #include "engine/core/ContentPath.h"
+#include "engine/core/Log.h"
 #include "game/Autoplay.h"
 #include "game/LevelDescription.h"
+#include "obstacles/Fan.h"
+#include "obstacles/Grenade.h"
+#include "obstacles/Mill.h"
+#include "obstacles/Pikes.h"
+#include "obstacles/PinballPetal.h"
+#include "obstacles/Platform.h"
+#include "obstacles/Saw.h"
+#include "obstacles/Spring.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/JsonLinesAnalytics.h"
@@ -52,30 +62,75 @@ std::string FirstNonFinite(const engine::SceneObject& object) {
     return {};
 }
 
-// 20,000 frames (over five minutes of play) of the bot on the shipped levels.
-TEST(Soak, AutoplayRunsLongWithoutFaults) {
-    engine::LogCapture quiet;
+template <class T>
+bool Present(engine::World& world) {
+    for (const auto& root : world.Roots())
+        if (root->GetComponentInChildren<T>()) return true;
+    return false;
+}
+
+// Everything a long run must keep: finite transforms, and every doll part, loose piece and grenade
+// inside the jar (its walls included) or in the air above it up to where a held throwable swings.
+class JarWatch {
+public:
+    // The first fault found in the world now, or "".
+    std::string Check(engine::World& world) const {
+        for (const auto& root : world.Roots()) {
+            const std::string bad = FirstNonFinite(*root);
+            if (!bad.empty()) return "'" + bad + "' is not finite";
+        }
+        std::vector<engine::Transform*> watched;
+        std::vector<dolljar::DollPart*> parts;
+        std::vector<dolljar::PartMesh*> pieces;
+        std::vector<dolljar::Grenade*> grenades;
+        for (const auto& root : world.Roots()) {
+            root->GetComponentsInChildren(parts, true);
+            root->GetComponentsInChildren(pieces);  // active ones: the loose pieces of cut dolls
+            root->GetComponentsInChildren(grenades);
+        }
+        for (auto* c : parts) watched.push_back(&c->transform());
+        for (auto* c : pieces) watched.push_back(&c->transform());
+        for (auto* c : grenades) watched.push_back(&c->transform());
+        for (engine::Transform* t : watched) {
+            const glm::vec3 p = t->Position();
+            if (!(std::fabs(p.x) <= _halfWidth && p.y >= -0.5f && p.y <= _top &&
+                  std::fabs(p.z) <= _halfDepth))
+                return "'" + t->sceneObject().Name() + "' left the jar at (" + std::to_string(p.x) + ", " +
+                       std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+        }
+        return {};
+    }
+
+private:
+    const dolljar::JarLayout _jar;
+    const float _halfWidth = _jar.innerWidth * 0.5f + _jar.wallThickness;
+    const float _top = _jar.spawnHeight + 3.0f;
+    const float _halfDepth = _jar.depth * 0.5f + _jar.wallThickness;
+};
+
+GameHarness::Options SoakOptions(uint64_t seed) {
     dolljar::LevelSet levels = dolljar::LoadLevelDescriptions(engine::ContentPath("levels"));
-    ASSERT_TRUE(levels.Ok()) << levels.error;
+    EXPECT_TRUE(levels.Ok()) << levels.error;
     GameHarness::Options options;
     options.levels = levels.value;
-    options.seed = 3;
+    options.seed = seed;
     options.beforeGame = [](engine::World& world) {
         engine::SceneObject& services = world.CreateObject("Services");
         services.AddComponent<dolljar::MainThreadDispatcher>();
         services.AddComponent<dolljar::AnalyticsManager>();
         services.AddComponent<dolljar::AdsManager>();
     };
-    GameHarness h(options);
+    return options;
+}
+
+// 20,000 frames (over five minutes of play) of the bot on the shipped levels.
+TEST(Soak, AutoplayRunsLongWithoutFaults) {
+    engine::LogCapture quiet;
+    GameHarness h(SoakOptions(3));
     dolljar::Autoplay::ResetCounts();
     h.world().CreateObject("Autoplay").AddComponent<dolljar::Autoplay>(3);
 
-    const dolljar::JarLayout jar;
-    // The jar's inside plus its walls, and the air above it up to where a held doll swings.
-    const float halfWidth = jar.innerWidth * 0.5f + jar.wallThickness;
-    const float top = jar.spawnHeight + 3.0f;
-    const float halfDepth = jar.depth * 0.5f + jar.wallThickness;
-
+    const JarWatch watch;
     constexpr int kFrames = 20000;
     constexpr int kWarmUp = 5000;
     long warmKb = -1;
@@ -84,19 +139,8 @@ TEST(Soak, AutoplayRunsLongWithoutFaults) {
     for (int frame = 1; frame <= kFrames; ++frame) {
         h.Frames(1);
         if (frame % 50 != 0) continue;
-        for (const auto& root : h.world().Roots()) {
-            const std::string bad = FirstNonFinite(*root);
-            ASSERT_TRUE(bad.empty()) << "frame " << frame << ": '" << bad << "' is not finite";
-        }
-        std::vector<dolljar::DollPart*> parts;
-        for (const auto& root : h.world().Roots()) root->GetComponentsInChildren(parts, true);
-        for (dolljar::DollPart* part : parts) {
-            const glm::vec3 p = part->transform().Position();
-            ASSERT_TRUE(std::fabs(p.x) <= halfWidth && p.y >= -0.5f && p.y <= top &&
-                        std::fabs(p.z) <= halfDepth)
-                << "frame " << frame << ": part '" << part->sceneObject().Name() << "' left the jar at ("
-                << p.x << ", " << p.y << ", " << p.z << ")";
-        }
+        const std::string fault = watch.Check(h.world());
+        ASSERT_TRUE(fault.empty()) << "frame " << frame << ": " << fault;
         mostObjects = std::max(mostObjects, h.world().ObjectCount());
         if (frame == kWarmUp) {
             warmKb = ResidentKb();
@@ -116,6 +160,48 @@ TEST(Soak, AutoplayRunsLongWithoutFaults) {
     EXPECT_LT(mostObjects, warmObjects * 3 + 2000);
     ASSERT_GT(warmKb, 0);
     EXPECT_LT(endKb - warmKb, 24 * 1024) << "resident memory grew after warm-up";
+}
+
+// The bot from the first level with a moving obstacle on, until it has played among every kind:
+// mills, saws, fans, petals, pikes, platforms, springs and grenades.
+TEST(Soak, ObstacleLevelsKeepEveryPartInTheJar) {
+    engine::LogCapture quiet;
+    GameHarness::Options options = SoakOptions(5);
+    options.storedLevel = 3;  // level 4, the mill's
+    GameHarness h(options);
+    dolljar::Autoplay::ResetCounts();
+    h.world().CreateObject("Autoplay").AddComponent<dolljar::Autoplay>(5);
+
+    const JarWatch watch;
+    std::set<std::string> seen;
+    auto note = [&seen](const char* name, bool present) {
+        if (present) seen.insert(name);
+    };
+    const std::set<std::string> every = {"mill",  "saw",      "fan",    "petal",
+                                         "pikes", "platform", "spring", "grenade"};
+    constexpr int kMostFrames = 30000;
+    constexpr int kMoreFrames = 10000;  // with all of it met, for good measure
+    int frame = 0;
+    int moreLeft = kMoreFrames;
+    while (frame < kMostFrames && moreLeft > 0) {
+        h.Frames(50);
+        frame += 50;
+        const std::string fault = watch.Check(h.world());
+        ASSERT_TRUE(fault.empty()) << "frame " << frame << ": " << fault;
+        engine::World& w = h.world();
+        note("mill", Present<dolljar::Mill>(w));
+        note("saw", Present<dolljar::Saw>(w));
+        note("fan", Present<dolljar::Fan>(w));
+        note("petal", Present<dolljar::PinballPetal>(w));
+        note("pikes", Present<dolljar::Pikes>(w));
+        note("platform", Present<dolljar::Platform>(w));
+        note("spring", Present<dolljar::Spring>(w));
+        note("grenade", Present<dolljar::Grenade>(w));
+        if (seen == every) moreLeft -= 50;
+    }
+    std::printf("%s (obstacle levels)\n", dolljar::Autoplay::SummaryLine().c_str());
+    EXPECT_EQ(seen, every);
+    EXPECT_GT(dolljar::Autoplay::Counts().wins, 2);
 }
 
 }  // namespace
