@@ -20,6 +20,7 @@
 #include "game/PlayerData.h"
 #include "game/ScoreLevel.h"
 #include "game/internal/Services.h"
+#include "obstacles/ObstacleMoments.h"
 #include "services/AdsManager.h"
 #include "services/LocalAdNetwork.h"
 #include "throwing/Colba.h"
@@ -114,6 +115,12 @@ void Autoplay::WatchCaptures() {
     const bool luckyBox = offer && Active(gm->_luckyBoxScreen) && !adUp;
     once(128, "lucky_box.png", 90, luckyBox && !offer->ShowsResult());
     once(256, "lucky_box_result.png", 20, luckyBox && offer->ShowsResult());
+    if (level->GetLevelState() != LevelState::Play) return;
+    for (const ObstacleMoment& moment : ObstacleMomentsNow(gm->sceneObject())) {
+        if (!_capturedMoments.insert(moment.picture).second) continue;
+        Capture(moment.picture, moment.delayFrames);
+        return;
+    }
 }
 
 void Autoplay::OnCreated() {

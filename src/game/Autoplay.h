@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -38,7 +39,7 @@ public:
     // Prints the summary once when the program ends (the app's autoplay runs).
     static void PrintSummaryAtExit();
     // Saves a picture of each first moment worth showing (start screen, a pile, a merge with its floating
-    // number, the win and game-over screens) into `folder`; empty turns it off.
+    // number, the win and game-over screens, each obstacle kind at work) into `folder`; empty turns it off.
     static void SetCaptureFolder(std::string folder) { CaptureFolder() = std::move(folder); }
 
 protected:
@@ -79,9 +80,10 @@ private:
     int _pendingRelease = 0;  // frames until a release is checked
     glm::vec2 _tapUp{0.0f};
     bool _tapUpPending = false;
-    std::string _pendingCapture;  // file name waiting for its frame
-    int _captureDelay = -1;       // frames until it is taken
-    unsigned _captured = 0;       // bit per picture already taken
+    std::string _pendingCapture;             // file name waiting for its frame
+    int _captureDelay = -1;                  // frames until it is taken
+    unsigned _captured = 0;                  // bit per picture already taken
+    std::set<std::string> _capturedMoments;  // obstacle pictures already taken
     bool _scoreMergeSeen = false;
     bool _menusPlanned = false;  // this level's visit to the menus is decided
     int _menuTaps = 0;           // switch taps left in the open settings (pairs, so they end as found)
