@@ -107,19 +107,23 @@ TEST(Grenade, FromTheSpawnerOntoAPile) {
     ObstacleRig rig({.dollsAmount = 30, .grenadeSpawnFrequence = 100});
     engine::Transform& camera = rig.camera->transform();
     const glm::vec3 cameraHome = camera.Position();
-    Doll& below = rig.DroppedDoll(1, {0.0f, 1.6f, 0.0f});  // feet clear of the floor
-    below.ActivatePhysics();
-    rig.spawner->Spawn();  // the first spawn of a level is always a doll
-    rig.Frame();
+    DragRigidbody* drag = rig.spawner->GetDragRigidbody();
+    // Lets go of what hangs from the drag controller, the way a release does.
+    auto release = [&] {
+        drag->springJoint->SetConnectedBody(nullptr);
+        rig.spawner->GetThrowableEntity()->OnDrop();
+    };
+    rig.spawner->Spawn();  // the first spawn of a level is always a doll: dropped, it lies below
+    rig.Seconds(1.2f);
+    release();
+    rig.Seconds(2.0f);
     rig.spawner->Spawn();
     auto* grenade = dynamic_cast<Grenade*>(rig.spawner->GetThrowableEntity());
     ASSERT_NE(grenade, nullptr);
     engine::Handle<Grenade> live(grenade);
     rig.Seconds(1.5f);  // grown in, hanging
     ASSERT_TRUE(live) << "a hanging grenade waits";
-    DragRigidbody* drag = rig.spawner->GetDragRigidbody();
-    drag->springJoint->SetConnectedBody(nullptr);  // let go the way a release does
-    grenade->OnDrop();
+    release();
     bool shook = false;
     for (int i = 0; i < 200 && live; ++i) {
         rig.Frame();
@@ -132,6 +136,9 @@ TEST(Grenade, FromTheSpawnerOntoAPile) {
     }
     EXPECT_TRUE(shook);
     EXPECT_EQ(camera.Position(), cameraHome) << "the shake puts the camera back";
+    rig.Seconds(2.5f);
+    ASSERT_NE(rig.spawner->GetThrowableEntity(), nullptr);
+    EXPECT_NE(rig.spawner->GetThrowableEntity(), grenade) << "the next throwable came";
 }
 
 TEST(CameraShake, ReducedMotionTonesItDown) {
