@@ -104,7 +104,8 @@ try {
   if (saved.length && lost.length) fail(`the second visit did not find ${lost.join(', ')} saved by the first`);
   for (const e of pageErrors(second)) fail('page error in the second run: ' + e);
   if (!find(second, /^dolljar: finished exit=0/)) fail('the second visit did not run (see run2.console.txt)');
-  const started = second.console.findIndex((l) => /background look/.test(l.text));
+  // A level that starts reports it to the progression analytics.
+  const started = second.console.findIndex((l) => /"status":"start"/.test(l.text));
   if (started < 0) fail('a click on the page did not start the level (see run2.console.txt)');
 
   // 3. Without WebGL 2 the page says so instead of staying blank, and the game never starts.
