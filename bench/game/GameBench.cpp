@@ -42,7 +42,7 @@ public:
         : _dir(std::filesystem::temp_directory_path() / ("dolljar-bench-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(_dir);
         engine::DataFolder::Set(_dir);
-        engine::Random::Global().Seed(11);
+        engine::Random::SeedAll(11);
         engine::Input::Of(world).SetScreenSize({540.0f, 960.0f});
         engine::UiSystem::Of(world);
         auto& renderer = world.AddSubsystem<engine::Renderer>(world);

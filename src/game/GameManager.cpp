@@ -123,7 +123,7 @@ engine::Sequence GameManager::WinIE() {
     } else {
         Show(_winScreen, true);
     }
-    services::DeletePreference("background");
+    services::DeletePreference(PlayerData::kBackground);
 }
 
 void GameManager::GameOver(LossReason reason) {
@@ -229,12 +229,12 @@ void GameManager::GetRandomDoll() { services::ShowRewardedAd(2); }
 void GameManager::ShowRateUs() {
     const int stored = StoredLevel();
     for (int level : kRateUsLevels)
-        if (stored == level && !services::HasPreference("rateus")) Show(_rateUsScreen, true);
+        if (stored == level && !services::HasPreference(PlayerData::kRateUs)) Show(_rateUsScreen, true);
 }
 
 void GameManager::RateUs() {
     services::OpenStorePage();
-    services::SetPreference("rateus", 1);
+    services::SetPreference(PlayerData::kRateUs, 1);
 }
 
 void GameManager::ResetPrefs() {

@@ -14,9 +14,13 @@ const std::string kToolsName = "DeveloperTools";
 constexpr int kToolsSortOrder = 1000;  // above every game canvas
 }  // namespace
 
-engine::SceneObject& AddDeveloperTools(engine::World& world) {
+engine::SceneObject& AddDeveloperTools(engine::World& world, bool showFps) {
     for (const auto& root : world.Roots())
-        if (root->Name() == kToolsName && !root->IsPendingDestroy()) return *root;
+        if (root->Name() == kToolsName && !root->IsPendingDestroy()) {
+            if (showFps)
+                for (const auto& child : root->Children()) child->SetActive(true);
+            return *root;
+        }
     engine::SceneObject& tools = world.CreateObject(kToolsName);
     tools.KeepAcrossSceneLoads();
     tools.AddComponent<Screenshot>();
@@ -32,6 +36,7 @@ engine::SceneObject& AddDeveloperTools(engine::World& world) {
     label.outlineWidth = 3;
     label.outlineColor = {0.15f, 0.1f, 0.2f, 1.0f};
     tools.AddComponent<FPSDisplay>().fpsText = &label;
+    labelObject.SetActive(showFps);
     return tools;
 }
 

@@ -58,7 +58,7 @@ public:
     explicit Rig(const Setup& setup = {}) {
         engine::LogCapture quiet;  // level set-up lines (no screens, no win effect in this rig)
         engine::DataFolder::Set(_dir.path());
-        engine::Random::Global().Seed(setup.seed);
+        engine::Random::SeedAll(setup.seed);
         engine::SceneObject& root = world.CreateObject("GameRoot");
         progress = &root.AddComponent<PlayerData>();
         progress->Initialize();

@@ -49,7 +49,7 @@ public:
     using Options = GameHarnessOptions;
 
     explicit GameHarness(Options options = Options{}) {
-        engine::Random::Global().Seed(options.seed);
+        engine::Random::SeedAll(options.seed);
         // A fresh folder gives a fresh default store: every harness starts as a new install.
         engine::DataFolder::Set(options.dataFolder.value_or(_dir.path()));
         if (options.storedLevel) engine::PreferenceStore::Default().Set("GameLevel", *options.storedLevel);

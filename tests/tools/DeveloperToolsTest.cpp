@@ -37,6 +37,18 @@ TEST(DeveloperTools, OneSetSurvivesSceneLoadsSoZStillPausesEverywhere) {
     EXPECT_EQ(label->text, "60 FPS");
 }
 
+// The game carries the tools with the counter hidden; a sandbox that wants it shows it.
+TEST(DeveloperTools, TheGamesSetHidesTheCounterUntilAskedToShowIt) {
+    engine::World world;
+    engine::SceneObject& tools = dolljar::AddDeveloperTools(world, false);
+    engine::SceneObject* label = world.FindObject("FPS");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->ActiveSelf());
+    EXPECT_NE(tools.GetComponent<dolljar::Screenshot>(), nullptr) << "Z and Return still work";
+    dolljar::AddDeveloperTools(world);
+    EXPECT_TRUE(label->ActiveSelf());
+}
+
 TEST(UiDemoScene, TappingTheLaidOutPlayButtonCountsAClick) {
     engine::World world;
     auto& input = engine::Input::Of(world);

@@ -48,4 +48,18 @@ Random& Random::Global() {
     return global;
 }
 
+namespace {
+constexpr uint64_t kCosmeticSalt = 0x636f736d65746963ull;  // keeps the two streams apart for one seed
+}
+
+Random& Random::Cosmetic() {
+    static Random cosmetic(1 ^ kCosmeticSalt);
+    return cosmetic;
+}
+
+void Random::SeedAll(uint64_t seed) {
+    Global().Seed(seed);
+    Cosmetic().Seed(seed ^ kCosmeticSalt);
+}
+
 }  // namespace engine

@@ -18,8 +18,13 @@ public:
     // Uniform float in [0, 1].
     float Value();
 
-    // The game's shared source; `--seed` seeds it.
+    // The game's shared source: what spawns, what the levels pick. `--seed` seeds it.
     static Random& Global();
+    // Looks only (particles, floating numbers, confetti), so tuning an effect never changes what the
+    // game does next. `--seed` seeds it too, apart from the shared source.
+    static Random& Cosmetic();
+    // Seeds both sources from one number.
+    static void SeedAll(uint64_t seed);
 
 private:
     uint64_t _state[4]{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/core/Sequence.h"
 
@@ -74,6 +75,9 @@ void World::Destroy(Component& component) {
 }
 
 void World::DestroyImmediate(SceneObject& object) {
+    DOLLJAR_CHECK(!_inFrame,
+                  "DestroyImmediate is for tools and tests between frames; inside a frame's hooks use "
+                  "Destroy, which removes the object at the end of the frame");
     MarkPendingDestroy(object);
     RetireTree(object);
     std::unique_ptr<SceneObject> owned = Detach(object);
@@ -327,6 +331,9 @@ void World::LoadScene(const std::string& name) {
 }
 
 void World::LoadSceneNow(const std::string& name) {
+    DOLLJAR_CHECK(!_inFrame,
+                  "LoadSceneNow is for start-up and tests between frames; inside a frame use LoadScene, "
+                  "which replaces the scene at the end of the frame");
     if (!HasScene(name)) {
         LogError() << "no scene named '" << name << "' is registered; staying in '" << _activeScene << "'";
         return;

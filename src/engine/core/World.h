@@ -52,7 +52,7 @@ public:
     // Removed at the end of the frame; until then it is still reachable and still gets contacts.
     void Destroy(SceneObject& object);
     void Destroy(Component& component);
-    // Removed now, for tools and tests; never from inside the object's own hooks.
+    // Removed now, for tools and tests between frames (checked in the dev preset).
     void DestroyImmediate(SceneObject& object);
     const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return _roots; }
     SceneObject* FindObject(std::string_view name) const;  // depth first over all roots
@@ -68,7 +68,7 @@ public:
     std::vector<std::string> SceneNames() const;  // in name order
     // Replaces the current scene at the end of this frame; objects kept across loads stay.
     void LoadScene(const std::string& name);
-    // Replaces it now (start-up, tests).
+    // Replaces it now (start-up, tests; between frames, checked in the dev preset).
     void LoadSceneNow(const std::string& name);
     const std::string& ActiveSceneName() const { return _activeScene; }
 

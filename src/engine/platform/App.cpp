@@ -193,7 +193,7 @@ std::string App::Start() {
     const LaunchOptions& o = s.options;
     LaunchOptions::Current() = o;
     SetHeadless(o.headless);
-    if (o.hasSeed) Random::Global().Seed(o.seed);
+    if (o.hasSeed) Random::SeedAll(o.seed);
 #ifdef DOLLJAR_HAS_DATA_FOLDER
     if (!o.dataDir.empty()) DataFolder::Set(o.dataDir);
 #endif

@@ -15,7 +15,7 @@ namespace engine {
 void ParticleBurst::OnEnabled() { _enabledSinceLastFrame = true; }
 
 void ParticleBurst::Play() {
-    Random& random = Random::Global();
+    Random& random = Random::Cosmetic();
     const glm::vec3 origin = transform().Position();
     const glm::quat rotation = transform().Rotation();
     const float cosSpread = std::cos(glm::radians(std::clamp(spread, 0.0f, 180.0f)));

@@ -21,7 +21,7 @@ protected:
     engine::SceneObject& object = world.CreateObject("burst");
     engine::ParticleBurst& burst = object.AddComponent<engine::ParticleBurst>();
 
-    ParticleBurstTest() { engine::Random::Global().Seed(11); }
+    ParticleBurstTest() { engine::Random::SeedAll(11); }
     void Run(float seconds) {
         for (float t = 0.0f; t < seconds; t += kFrame) world.Tick(kFrame);
     }
@@ -41,6 +41,18 @@ TEST_F(ParticleBurstTest, PlayThrowsCountParticlesInsideTheConeAroundTheObjectsU
         ASSERT_GE(cosAngle, std::cos(glm::radians(30.0f)) - 1e-4f);
         ASSERT_LE(glm::length(p.velocity), burst.speed + 1e-4f);
     }
+}
+
+// A burst's size is a matter of looks: changing it must not change what the game's own random source
+// gives next (which doll spawns, which level repeats).
+TEST_F(ParticleBurstTest, BurstsLeaveTheGameplayRandomSourceAlone) {
+    auto nextGameplayDrawAfterBurstOf = [&](int count) {
+        engine::Random::SeedAll(3);
+        burst.count = count;
+        burst.Play();
+        return engine::Random::Global().NextU64();
+    };
+    EXPECT_EQ(nextGameplayDrawAfterBurstOf(0), nextGameplayDrawAfterBurstOf(300));
 }
 
 TEST_F(ParticleBurstTest, GravityPullsParticlesDownAtItsRate) {
