@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tools/FPSDisplay.h"
+#include "tools/PhysicsDebugView.h"
 #include "tools/Screenshot.h"
 
 namespace dolljar {
@@ -24,6 +25,7 @@ engine::SceneObject& AddDeveloperTools(engine::World& world, bool showFps) {
     engine::SceneObject& tools = world.CreateObject(kToolsName);
     tools.KeepAcrossSceneLoads();
     tools.AddComponent<Screenshot>();
+    tools.AddComponent<PhysicsDebugView>();
     tools.AddComponent<engine::ui::RectTransform>();
     tools.AddComponent<engine::ui::Canvas>().sortOrder = kToolsSortOrder;
 

@@ -131,6 +131,8 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
             o.ragdollReport = v;
         } else if (name == "--json") {
             if (!flag(o.json)) return fail("--json", "takes no value");
+        } else if (name == "--physics-debug") {
+            if (!flag(o.physicsDebug)) return fail("--physics-debug", "takes no value");
         } else if (name == "--scene") {
             if (!next(v) || v.empty()) return fail("--scene", "needs a scene name");
             o.scene = v;
@@ -171,6 +173,7 @@ std::string LaunchOptions::Usage(const std::string& program) {
       << "  --ragdoll-report M  print the ragdoll built from humanoid model M (bodies, joints, warnings)\n"
       << "  --json              with --ragdoll-report: as JSON\n"
       << "  --verbose           also print the game's running commentary (debug lines)\n"
+      << "  --physics-debug     draw bodies, contacts and joint frames over the scene (P toggles it)\n"
       << "  --help              show this text\n";
     return s.str();
 }

@@ -15,6 +15,7 @@ struct LaunchOptions {
     bool headless = false;      // offscreen video, dummy audio, fixed 1/60 s frames
     bool autoplay = false;
     bool verbose = false;       // debug log lines too (analytics events, per-merge notes)
+    bool physicsDebug = false;  // draw the physics debug view (bodies, contacts, joint frames) from the start
     bool vsync = true;
     int frames = 0;             // run this many frames, then quit; 0 runs until quit
     int targetFps = 60;

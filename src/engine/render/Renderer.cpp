@@ -134,6 +134,8 @@ struct Renderer::Impl {
     std::vector<Vertex> dynamicVertices;
     std::vector<glm::mat4> skin;
     std::vector<glm::vec3> linePoints;
+    std::vector<Renderer::DebugSegment> debugSegments;
+    float debugSegmentWidth = 0.015f;
 
     GLint U(const char* name) {
         auto it = uniforms.find(name);
@@ -299,18 +301,20 @@ struct Renderer::Impl {
             dynamicVertices.insert(dynamicVertices.end(), {va, vb, vc, va, vc, vd});
         };
         lineVertexCount = 0;
+        auto segment = [&](const glm::vec3& p0, const glm::vec3& p1, float width, const glm::vec4& color) {
+            const glm::vec3 along = p1 - p0;
+            if (glm::dot(along, along) < 1e-12f) return;
+            glm::vec3 side = glm::cross(along, camPos - (p0 + p1) * 0.5f);
+            if (glm::dot(side, side) < 1e-12f) side = right;
+            side = glm::normalize(side) * (width * 0.5f);
+            quad(p0 - side, p0 + side, p1 + side, p1 - side, color);
+        };
         for (const LineRenderer* line : lines) {
             line->WorldPositions(linePoints);
-            for (size_t i = 0; i + 1 < linePoints.size(); ++i) {
-                const glm::vec3 p0 = linePoints[i], p1 = linePoints[i + 1];
-                glm::vec3 along = p1 - p0;
-                if (glm::dot(along, along) < 1e-12f) continue;
-                glm::vec3 side = glm::cross(along, camPos - (p0 + p1) * 0.5f);
-                if (glm::dot(side, side) < 1e-12f) side = right;
-                side = glm::normalize(side) * (line->width * 0.5f);
-                quad(p0 - side, p0 + side, p1 + side, p1 - side, line->color);
-            }
+            for (size_t i = 0; i + 1 < linePoints.size(); ++i)
+                segment(linePoints[i], linePoints[i + 1], line->width, line->color);
         }
+        for (const Renderer::DebugSegment& s : debugSegments) segment(s.from, s.to, debugSegmentWidth, s.color);
         lineVertexCount = dynamicVertices.size();
         for (const ParticleBurst* burst : bursts) {
             for (const ParticleBurst::Particle& p : burst->Particles()) {
@@ -605,6 +609,11 @@ void Renderer::SetViewport(int width, int height) {
     _impl->width = std::max(width, 1);
     _impl->height = std::max(height, 1);
     Input::Of(_impl->world).SetScreenSize(glm::vec2(static_cast<float>(_impl->width), static_cast<float>(_impl->height)));
+}
+
+void Renderer::SetDebugSegments(std::vector<DebugSegment> segments, float width) {
+    _impl->debugSegments = std::move(segments);
+    _impl->debugSegmentWidth = width;
 }
 
 void Renderer::SetSceneScale(float scale) { _impl->sceneScale = std::clamp(scale, 0.1f, 1.0f); }

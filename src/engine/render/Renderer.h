@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <glm/gtc/type_precision.hpp>
 #include <memory>
@@ -42,6 +43,16 @@ public:
     // full viewport; the interface is always drawn at full size. 1 draws straight to the screen.
     void SetSceneScale(float scale);
     float SceneScale() const;
+
+    // Developer overlays (the physics view): world-space segments drawn over the lines pass as thin
+    // camera-facing ribbons `width` world units wide (0.005–0.05), every frame until replaced; an empty
+    // list draws none.
+    struct DebugSegment {
+        glm::vec3 from{0.0f};
+        glm::vec3 to{0.0f};
+        glm::vec4 color{1.0f};
+    };
+    void SetDebugSegments(std::vector<DebugSegment> segments, float width = 0.015f);
 
     // Off: OnRender only walks the scene and builds the draw list, without GL calls (benchmarks).
     bool submitToGpu = true;
