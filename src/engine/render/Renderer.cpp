@@ -314,7 +314,6 @@ struct Renderer::Impl {
             for (size_t i = 0; i + 1 < linePoints.size(); ++i)
                 segment(linePoints[i], linePoints[i + 1], line->width, line->color);
         }
-        for (const Renderer::DebugSegment& s : debugSegments) segment(s.from, s.to, debugSegmentWidth, s.color);
         lineVertexCount = dynamicVertices.size();
         for (const ParticleBurst* burst : bursts) {
             for (const ParticleBurst::Particle& p : burst->Particles()) {
@@ -323,8 +322,11 @@ struct Renderer::Impl {
                 quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, burst->ColorOf(p));
             }
         }
+        particleVertexEnd = dynamicVertices.size();
+        for (const Renderer::DebugSegment& s : debugSegments) segment(s.from, s.to, debugSegmentWidth, s.color);
     }
     size_t lineVertexCount = 0;
+    size_t particleVertexEnd = 0;  // debug segments follow, drawn over everything
 
     void SetMaterialUniforms(const Material& m) {
         glUniform4fv(U("uColor"), 1, glm::value_ptr(m.GetColor(Material::kBaseColor)));
@@ -494,10 +496,19 @@ struct Renderer::Impl {
                 glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertexCount));
                 ++stats.drawCalls;
             }
-            if (dynamicVertices.size() > lineVertexCount) {
+            if (particleVertexEnd > lineVertexCount) {
                 glUniform1i(U("uMode"), kModeParticle);
                 glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertexCount),
-                             static_cast<GLsizei>(dynamicVertices.size() - lineVertexCount));
+                             static_cast<GLsizei>(particleVertexEnd - lineVertexCount));
+                ++stats.drawCalls;
+            }
+            if (dynamicVertices.size() > particleVertexEnd) {
+                // The physics view shows shapes that sit inside the meshes: drawn without the depth test.
+                glUniform1i(U("uMode"), kModeUnlit);
+                glDisable(GL_DEPTH_TEST);
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(particleVertexEnd),
+                             static_cast<GLsizei>(dynamicVertices.size() - particleVertexEnd));
+                glEnable(GL_DEPTH_TEST);
                 ++stats.drawCalls;
             }
             stats.triangles += static_cast<int>(dynamicVertices.size() / 3);

@@ -26,7 +26,7 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     auto r = Parse({"--headless", "--frames", "120", "--screenshot", "out.png", "--screenshot-at=30", "--seed", "42",
                     "--data-dir", "/tmp/d", "--scene", "Main", "--size", "720x1280", "--autoplay", "--fps", "30",
                     "--fullscreen", "--no-vsync", "--ragdoll-report", "hero.glb", "--json", "--render-scale=0.5",
-                    "--verbose"},
+                    "--verbose", "--physics-debug"},
                    o);
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(o.headless);
@@ -45,6 +45,7 @@ TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     EXPECT_EQ(o.ragdollReport, "hero.glb");
     EXPECT_TRUE(o.json);
     EXPECT_TRUE(o.verbose);
+    EXPECT_TRUE(o.physicsDebug);
     EXPECT_FLOAT_EQ(o.renderScale, 0.5f);
     ASSERT_TRUE(Parse({"--render-scale", "auto"}, o).Ok());
     EXPECT_EQ(o.renderScale, 0.0f) << "auto adapts the scale";
