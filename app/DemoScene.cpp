@@ -32,9 +32,9 @@ constexpr float kJarHeight = 6.4f;
 // A gentle sway, so the demo is alive rather than a still picture.
 class Sway : public engine::Component {
 public:
-    float degrees = 4.0f;   // amplitude
-    float hz = 0.35f;       // swings per second
-    float phase = 0.0f;     // 0–1
+    float degrees = 4.0f;  // amplitude
+    float hz = 0.35f;      // swings per second
+    float phase = 0.0f;    // 0–1
 
 protected:
     void OnCreated() override { _rest = transform().LocalRotation(); }
@@ -60,7 +60,8 @@ protected:
         _clock = 0.0f;
         _fired = true;
         if (auto* burst = GetComponent<engine::ParticleBurst>()) {
-            static const glm::vec4 kColors[] = {{1.0f, 0.45f, 0.5f, 1}, {1.0f, 0.85f, 0.3f, 1}, {0.45f, 0.85f, 0.6f, 1}};
+            static const glm::vec4 kColors[] = {
+                {1.0f, 0.45f, 0.5f, 1}, {1.0f, 0.85f, 0.3f, 1}, {0.45f, 0.85f, 0.6f, 1}};
             burst->SetStartColor(kColors[_count++ % 3]);
             burst->Play();
         }
@@ -85,8 +86,8 @@ MeshRenderer& Draw(SceneObject& o, std::shared_ptr<Mesh> mesh, std::shared_ptr<M
 }
 
 // A doll stand-in: a capsule body with a round head, tinted per level like the game's dolls.
-void Doll(engine::World& world, engine::Transform* parent, glm::vec3 position, float tilt, const glm::vec4& color,
-          float scale, const std::shared_ptr<Material>& shared) {
+void Doll(engine::World& world, engine::Transform* parent, glm::vec3 position, float tilt,
+          const glm::vec4& color, float scale, const std::shared_ptr<Material>& shared) {
     static const std::shared_ptr<Mesh> body = Mesh::Capsule(0.42f, 1.5f, 24);
     static const std::shared_ptr<Mesh> head = Mesh::Sphere(0.36f, 24);
     static const std::shared_ptr<Mesh> eye = Mesh::Sphere(0.06f, 12);
@@ -96,7 +97,8 @@ void Doll(engine::World& world, engine::Transform* parent, glm::vec3 position, f
     Draw(doll, body, shared).SetColor(color);  // one shared material, each doll its own colour
     SceneObject& h = Object(world, "head", &doll.transform(), {0.0f, 1.05f, 0.0f});
     Draw(h, head, shared).SetColor(glm::mix(color, glm::vec4(1.0f), 0.25f));
-    for (float x : {-0.13f, 0.13f}) Draw(Object(world, "eye", &h.transform(), {x, 0.06f, -0.31f}), eye, eyeMaterial);
+    for (float x : {-0.13f, 0.13f})
+        Draw(Object(world, "eye", &h.transform(), {x, 0.06f, -0.31f}), eye, eyeMaterial);
     doll.AddComponent<Sway>().phase = position.x * 0.3f;
 }
 
@@ -169,19 +171,21 @@ void BuildDemoScene(engine::World& world) {
 
     SceneObject& jar = Object(world, "Jar", nullptr, {0.0f, 0.0f, 0.0f});
     // Opaque-looking base and lip first: a glass jar reads best with a solid rim.
-    Draw(Object(world, "JarBase", &jar.transform(), {0.0f, 0.12f, 0.0f}), Mesh::Cylinder(kJarRadius + 0.08f, 0.24f, 48),
-         Material::Lit({0.86f, 0.94f, 1.0f, 1.0f}));
+    Draw(Object(world, "JarBase", &jar.transform(), {0.0f, 0.12f, 0.0f}),
+         Mesh::Cylinder(kJarRadius + 0.08f, 0.24f, 48), Material::Lit({0.86f, 0.94f, 1.0f, 1.0f}));
     SceneObject& wall = Object(world, "JarWall", &jar.transform(), {0.0f, kJarHeight * 0.5f + 0.2f, 0.0f});
     Draw(wall, Mesh::Cylinder(kJarRadius, kJarHeight, 64, false, false), Material::Glass());
     Draw(Object(world, "JarLip", &jar.transform(), {0.0f, kJarHeight + 0.2f, 0.0f}),
-         Mesh::Cylinder(kJarRadius + 0.1f, 0.22f, 64, false, false), Material::Glass({0.9f, 0.97f, 1.0f, 0.5f}));
+         Mesh::Cylinder(kJarRadius + 0.1f, 0.22f, 64, false, false),
+         Material::Glass({0.9f, 0.97f, 1.0f, 0.5f}));
 
     // The limit line across the jar: where the dolls must not pile up to.
     SceneObject& limit = Object(world, "LimitLine", &jar.transform(), {0.0f, 0.0f, 0.0f});
     auto& line = limit.AddComponent<engine::LineRenderer>();
     line.width = 0.07f;
     line.color = {1.0f, 0.35f, 0.4f, 0.85f};
-    line.SetPositions({{-kJarRadius + 0.1f, kJarHeight - 0.9f, -kJarRadius - 0.02f}, {kJarRadius - 0.1f, kJarHeight - 0.9f, -kJarRadius - 0.02f}});
+    line.SetPositions({{-kJarRadius + 0.1f, kJarHeight - 0.9f, -kJarRadius - 0.02f},
+                       {kJarRadius - 0.1f, kJarHeight - 0.9f, -kJarRadius - 0.02f}});
 
     const auto dollMaterial = Material::Lit(glm::vec4(1.0f));
     dollMaterial->SetFloat("smoothness", 0.45f);

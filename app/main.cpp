@@ -1,10 +1,10 @@
 #include <iostream>
 
 #include "Scenes.h"
+#include "engine/core/ContentPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/App.h"
-#include "engine/core/ContentPath.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Platform.h"
@@ -23,10 +23,14 @@ namespace {
 
 engine::HapticImpact ToImpact(dolljar::HapticType type) {
     switch (type) {
-        case dolljar::HapticType::Light: return engine::HapticImpact::Light;
-        case dolljar::HapticType::Medium: return engine::HapticImpact::Medium;
-        case dolljar::HapticType::Heavy: return engine::HapticImpact::Heavy;
-        case dolljar::HapticType::Soft: return engine::HapticImpact::Soft;
+        case dolljar::HapticType::Light:
+            return engine::HapticImpact::Light;
+        case dolljar::HapticType::Medium:
+            return engine::HapticImpact::Medium;
+        case dolljar::HapticType::Heavy:
+            return engine::HapticImpact::Heavy;
+        case dolljar::HapticType::Soft:
+            return engine::HapticImpact::Soft;
     }
     return engine::HapticImpact::Light;
 }
@@ -34,7 +38,8 @@ engine::HapticImpact ToImpact(dolljar::HapticType type) {
 // Every scene --scene can name, registered in a scratch world.
 std::string SceneList() {
     engine::World world;
-    if (const std::string error = dolljar::RegisterScenes(world); !error.empty()) return "(unknown: " + error + ")";
+    if (const std::string error = dolljar::RegisterScenes(world); !error.empty())
+        return "(unknown: " + error + ")";
     std::string list;
     for (const std::string& name : world.SceneNames()) list += (list.empty() ? "" : ", ") + name;
     return list;
@@ -72,8 +77,12 @@ int main(int argc, char** argv) {
 
     dolljar::ServiceHooks& hooks = dolljar::ServiceHooks::Get();
     hooks.openUrl = [](const std::string& url) { engine::OpenUrl(url); };
-    hooks.playHaptic = [](const dolljar::HapticRequest& request) { engine::Haptics::Play(ToImpact(request.type)); };
+    hooks.playHaptic = [](const dolljar::HapticRequest& request) {
+        engine::Haptics::Play(ToImpact(request.type));
+    };
 
+// Inline JavaScript below: the C++ formatter would break it (!== becomes ! ==).
+// clang-format off
 #ifdef __EMSCRIPTEN__
     // The browser owns the loop: main returns at once and the page calls a frame per display refresh
     // (or per timer tick when its URL asks, for headless runs). The app lives as long as the page.
@@ -117,6 +126,7 @@ int main(int argc, char** argv) {
         nullptr, timerLoop ? 1000 : 0, 0);
     return 0;
 #endif
+    // clang-format on
     engine::App app(options, dolljar::RegisterScenes, dolljar::kDefaultScene);
     const int code = app.Run();
     dolljar::ServiceHooks::Reset();

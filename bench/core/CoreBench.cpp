@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
@@ -13,7 +13,8 @@ namespace {
 // A scratch folder for one benchmark run, on the same file system tests use.
 class Scratch {
 public:
-    Scratch() : _path(std::filesystem::temp_directory_path() / ("dolljar-bench-" + std::to_string(getpid()))) {
+    Scratch()
+        : _path(std::filesystem::temp_directory_path() / ("dolljar-bench-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(_path);
     }
     ~Scratch() {

@@ -38,19 +38,22 @@ looks::Shape ShapeOf(const engine::RagdollPart& part) {
         case engine::RagdollCollider::Kind::Capsule:
             break;
     }
-    return {c.direction == 0 ? looks::ShapeKind::CapsuleX : looks::ShapeKind::CapsuleY, {c.radius, c.height, 0.0f},
+    return {c.direction == 0 ? looks::ShapeKind::CapsuleX : looks::ShapeKind::CapsuleY,
+            {c.radius, c.height, 0.0f},
             c.center};
 }
 
 const std::shared_ptr<engine::PhysicsMaterial>& DollSurface() {
     // A little grip and hardly any bounce: dolls pile up instead of skating or trampolining.
-    static const auto material = std::make_shared<engine::PhysicsMaterial>(engine::PhysicsMaterial{0.55f, 0.05f});
+    static const auto material =
+        std::make_shared<engine::PhysicsMaterial>(engine::PhysicsMaterial{0.55f, 0.05f});
     return material;
 }
 
 // The loose copy of a part: first child of its bone, at the collider's centre (the copied collider
 // sits at the part mesh's origin), sharing the doll's material so it takes the level colour.
-void AddPartMesh(engine::SceneObject& bone, const looks::Shape& shape, const std::shared_ptr<engine::Material>& body) {
+void AddPartMesh(engine::SceneObject& bone, const looks::Shape& shape,
+                 const std::shared_ptr<engine::Material>& body) {
     engine::World& w = bone.world();
     engine::SceneObject& mesh = w.CreateObject("PartMesh", &bone.transform());
     mesh.transform().SetLocalPosition(shape.center);
@@ -94,7 +97,6 @@ engine::Template BurstTemplate(const char* name, const glm::vec4& color, int cou
     });
 }
 
-
 }  // namespace
 
 DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
@@ -114,52 +116,54 @@ DollTemplate DollBuilder::Recipe(const DollSkinDescription& skin) {
         }
         return looks::SkinnedBody(shapes, rest);
     }();
-    out.recipe = engine::Template("Doll" + std::to_string(skin.index), [skin, skinView](
-                                                                          engine::SceneObject& root) {
-        engine::World& w = root.world();
-        Doll& doll = root.AddComponent<Doll>();
-        root.AddComponent<Merger>();
-        // Body and loose parts share one material; the doll colours its own instances.
-        const auto bodyMaterial = engine::Material::Lit(glm::vec4(1.0f));
-        bodyMaterial->SetFloat("rim", 0.35f);
+    out.recipe =
+        engine::Template("Doll" + std::to_string(skin.index), [skin, skinView](engine::SceneObject& root) {
+            engine::World& w = root.world();
+            Doll& doll = root.AddComponent<Doll>();
+            root.AddComponent<Merger>();
+            // Body and loose parts share one material; the doll colours its own instances.
+            const auto bodyMaterial = engine::Material::Lit(glm::vec4(1.0f));
+            bodyMaterial->SetFloat("rim", 0.35f);
 
-        const DollBody& body = DollBody::Get();
-        const std::vector<engine::SceneObject*> bones = engine::CreateRagdollObjects(body.ragdoll, root);
-        for (size_t i = 0; i < bones.size(); ++i)
-            AddPartMesh(*bones[i], ShapeOf(body.ragdoll.parts[i]), bodyMaterial);  // first child, as the part expects
-        engine::RagdollBodySettings settings;
-        settings.layer = DollPart::kDollLayer;
-        settings.interpolation = engine::RigidbodyInterpolation::Interpolate;
-        const std::vector<engine::Rigidbody*> bodies = engine::InstantiateRagdoll(body.ragdoll, bones, settings).bodies;
-        for (size_t i = 0; i < bones.size(); ++i) bones[i]->AddComponent<DollPart>(body.types[i]);
+            const DollBody& body = DollBody::Get();
+            const std::vector<engine::SceneObject*> bones = engine::CreateRagdollObjects(body.ragdoll, root);
+            for (size_t i = 0; i < bones.size(); ++i)
+                AddPartMesh(*bones[i], ShapeOf(body.ragdoll.parts[i]),
+                            bodyMaterial);  // first child, as the part expects
+            engine::RagdollBodySettings settings;
+            settings.layer = DollPart::kDollLayer;
+            settings.interpolation = engine::RigidbodyInterpolation::Interpolate;
+            const std::vector<engine::Rigidbody*> bodies =
+                engine::InstantiateRagdoll(body.ragdoll, bones, settings).bodies;
+            for (size_t i = 0; i < bones.size(); ++i) bones[i]->AddComponent<DollPart>(body.types[i]);
 
-        engine::SceneObject& meshObject = w.CreateObject("Mesh", &root.transform());
-        auto& skinned = meshObject.AddComponent<engine::SkinnedMeshRenderer>();
-        skinned.SetMesh(bodyMesh);
-        skinned.SetSharedMaterial(bodyMaterial);
-        for (size_t i = 0; i < bones.size(); ++i) {
-            skinned.bones.emplace_back(bones[i]);
-            skinned.bindPoses.push_back(glm::inverse(rest[i]));
-        }
-        skinned.rootBone = bones.front();
+            engine::SceneObject& meshObject = w.CreateObject("Mesh", &root.transform());
+            auto& skinned = meshObject.AddComponent<engine::SkinnedMeshRenderer>();
+            skinned.SetMesh(bodyMesh);
+            skinned.SetSharedMaterial(bodyMaterial);
+            for (size_t i = 0; i < bones.size(); ++i) {
+                skinned.bones.emplace_back(bones[i]);
+                skinned.bindPoses.push_back(glm::inverse(rest[i]));
+            }
+            skinned.rootBone = bones.front();
 
-        engine::SceneObject& torso = *bones[0];
-        engine::SceneObject& head = *bones[1];
-        looks::AddFace(head, skin);
-        looks::AddHair(head, skin);
-        looks::AddHat(head, skin);
-        looks::AddAccessory(torso, head, skin);
-        doll._levelBadge = &looks::AddLevelBadge(torso);
+            engine::SceneObject& torso = *bones[0];
+            engine::SceneObject& head = *bones[1];
+            looks::AddFace(head, skin);
+            looks::AddHair(head, skin);
+            looks::AddHat(head, skin);
+            looks::AddAccessory(torso, head, skin);
+            doll._levelBadge = &looks::AddLevelBadge(torso);
 
-        doll._mesh = &meshObject;
-        doll._hips = &torso;
-        doll._baseRigidbody = bodies[1];  // held by the head: the doll dangles below the spawn point
-        doll._physicMaterial = DollSurface();
-        doll._skinView = skinView;
-        doll._floatingNumberPrefab = FloatingNumberTemplate();
-        doll._whiteImpact = BurstTemplate("WhiteImpact", glm::vec4(1.0f), 18, 5.0f);
-        doll._colorParticle = BurstTemplate("ColorParticle", glm::vec4(1.0f), 28, 3.5f);
-    });
+            doll._mesh = &meshObject;
+            doll._hips = &torso;
+            doll._baseRigidbody = bodies[1];  // held by the head: the doll dangles below the spawn point
+            doll._physicMaterial = DollSurface();
+            doll._skinView = skinView;
+            doll._floatingNumberPrefab = FloatingNumberTemplate();
+            doll._whiteImpact = BurstTemplate("WhiteImpact", glm::vec4(1.0f), 18, 5.0f);
+            doll._colorParticle = BurstTemplate("ColorParticle", glm::vec4(1.0f), 28, 3.5f);
+        });
     return out;
 }
 
@@ -169,7 +173,8 @@ void DollBuilder::RestExtents(glm::vec3& lowest, glm::vec3& highest) {
         const std::vector<glm::mat4> rest = ragdoll.RestPose();
         glm::vec3 lo(1e9f), hi(-1e9f);
         for (size_t i = 0; i < rest.size(); ++i) {
-            const glm::vec3 c = glm::vec3(rest[i] * glm::vec4(ragdoll.parts[i].colliders.front().center, 1.0f));
+            const glm::vec3 c =
+                glm::vec3(rest[i] * glm::vec4(ragdoll.parts[i].colliders.front().center, 1.0f));
             lo = glm::min(lo, c);
             hi = glm::max(hi, c);
         }

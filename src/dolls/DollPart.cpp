@@ -50,7 +50,8 @@ void DollPart::OnContactBegan(const engine::Contact& contact) {
         Doll* otherDoll = otherPart ? otherPart->GetDoll() : nullptr;
         Doll& doll = *_doll;
         if (!otherDoll || otherDoll == &doll) return;
-        if (otherDoll->GetLevel() == doll.GetLevel() && otherDoll->GetAbilityToMerge() && doll.GetAbilityToMerge()) {
+        if (otherDoll->GetLevel() == doll.GetLevel() && otherDoll->GetAbilityToMerge() &&
+            doll.GetAbilityToMerge()) {
             // Clearing both flags now is what keeps the other side's report (and any third doll in the
             // same step) from starting a second merge with either doll.
             otherDoll->SetAbilityToMerge(false);

@@ -13,7 +13,9 @@ constexpr float kHalfTurnDegrees = 180.0f;
 
 }  // namespace
 
-bool DollTemplate::SkinOpened(SkinStore* skins) const { return skins && skins->DollSkinOpened(skinView.index); }
+bool DollTemplate::SkinOpened(SkinStore* skins) const {
+    return skins && skins->DollSkinOpened(skinView.index);
+}
 
 void DollsManager::Initialize(PlayField* field) {
     dollsManagerCls = this;
@@ -50,7 +52,8 @@ const DollView& DollsManager::ViewOf(int level) const {
 
 Doll* DollsManager::InstantiateDoll(int level, const glm::vec3& position, bool createdByMerge) {
     if (_dolls.empty() || _dollViews.empty()) {
-        engine::LogError() << "doll catalogue '" << sceneObject().Name() << "' has no doll templates or levels";
+        engine::LogError() << "doll catalogue '" << sceneObject().Name()
+                           << "' has no doll templates or levels";
         return nullptr;
     }
     const int skin = SkinForNewDolls();
@@ -94,10 +97,14 @@ DollType DollsManager::GetDollType(int level) const { return ViewOf(level).type;
 
 int DollsManager::GetRewardForPartHit(PartType partType) const {
     switch (partType) {
-        case PartType::Head: return 10;
-        case PartType::Body: return 8;
-        case PartType::Arm: return 5;
-        case PartType::Leg: return 5;
+        case PartType::Head:
+            return 10;
+        case PartType::Body:
+            return 8;
+        case PartType::Arm:
+            return 5;
+        case PartType::Leg:
+            return 5;
     }
     return 0;
 }
@@ -126,7 +133,8 @@ bool DollsManager::UnlockRandomSkin() {
         engine::LogWarning() << "random skin reward: every skin is already owned, nothing unlocked";
         return false;
     }
-    const int index = locked[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int>(locked.size())))];
+    const int index =
+        locked[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int>(locked.size())))];
     engine::LogDebug() << "New doll index is: " << index;
     if (SkinStore* skins = Skins()) skins->OpenDollSkin(index);
     SetActiveSkin(index);

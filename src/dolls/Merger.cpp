@@ -25,7 +25,8 @@ void Extend(const Doll& doll, glm::vec3& lo, glm::vec3& hi) {
 // bigger doll's feet or hands reach: it would grow into the jar and be pushed out through it once it
 // falls. Within the room the pair took up, the new doll is moved just enough to fit; a free midpoint
 // is kept as it is.
-glm::vec3 Merger::RoomyPoint(const glm::vec3& mergePoint, const Doll& own, const Doll* partner, int newLevel) {
+glm::vec3 Merger::RoomyPoint(const glm::vec3& mergePoint, const Doll& own, const Doll* partner,
+                             int newLevel) {
     glm::vec3 lo(1e9f), hi(-1e9f);
     Extend(own, lo, hi);
     if (partner) Extend(*partner, lo, hi);

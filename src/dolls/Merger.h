@@ -31,7 +31,8 @@ public:
     void SetMergeTime(float seconds) { _mergeTime = seconds; }
 
 private:
-    static glm::vec3 RoomyPoint(const glm::vec3& mergePoint, const Doll& own, const Doll* partner, int newLevel);
+    static glm::vec3 RoomyPoint(const glm::vec3& mergePoint, const Doll& own, const Doll* partner,
+                                int newLevel);
 
     engine::Handle<Doll> _doll;
     bool _isAbleToMerge = false;

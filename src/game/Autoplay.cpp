@@ -130,7 +130,7 @@ void Autoplay::OnCreated() {
         GameManager* gm = GameManager::gameManagerCls.Get();
         if (gm && dynamic_cast<ScoreLevel*>(gm->GetLevel())) _scoreMergeSeen = true;
         engine::LogDebug() << "autoplay: merge of level " << doll.GetLevel() << " at frame "
-                          << TallyOf().frames;
+                           << TallyOf().frames;
     });
 }
 
@@ -259,7 +259,8 @@ int Autoplay::OwnedSkins() const {
     DollsManager* catalogue = gm ? gm->GetDollsManager() : nullptr;
     if (!catalogue) return _ownedSkins;
     int owned = 0;
-    for (int i = 0; i < static_cast<int>(catalogue->GetDolls().size()); ++i) owned += catalogue->SkinOpened(i);
+    for (int i = 0; i < static_cast<int>(catalogue->GetDolls().size()); ++i)
+        owned += catalogue->SkinOpened(i);
     return owned;
 }
 

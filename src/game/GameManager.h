@@ -5,8 +5,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Sequence.h"
-#include "playfield/PlayField.h"
 #include "engine/core/Template.h"
+#include "playfield/PlayField.h"
 
 namespace engine::ui {
 class Text;

@@ -6,12 +6,12 @@
 
 #include "dolls/DollCatalogue.h"
 #include "dolls/DollsManager.h"
+#include "engine/core/ContentPath.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/Localization.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
-#include "engine/core/ContentPath.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -30,8 +30,6 @@
 #include "game/LoaderScene.h"
 #include "game/PlayerData.h"
 #include "game/internal/Services.h"
-#include "ui/MotionSetting.h"
-#include "ui/UiKit.h"
 #include "game/internal/Widgets.h"
 #include "obstacles/CameraShake.h"
 #include "services/AdsManager.h"
@@ -43,6 +41,8 @@
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
 #include "throwing/JarBuilder.h"
+#include "ui/MotionSetting.h"
+#include "ui/UiKit.h"
 
 namespace dolljar {
 namespace {

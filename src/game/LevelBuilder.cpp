@@ -18,13 +18,13 @@
 #include "game/internal/Widgets.h"
 #include "obstacles/ObstacleBuilder.h"
 #include "services/InAppReviewManager.h"
+#include "throwing/Colba.h"
+#include "throwing/JarBuilder.h"
+#include "throwing/Spawner.h"
 #include "ui/BackgroundManager.h"
 #include "ui/MenuTemplates.h"
 #include "ui/UIBounce.h"
 #include "ui/UiKit.h"
-#include "throwing/Colba.h"
-#include "throwing/JarBuilder.h"
-#include "throwing/Spawner.h"
 
 namespace dolljar {
 namespace {
@@ -171,8 +171,8 @@ void LevelBuilder::BuildScreens(SceneObject& root, GameManager& gm, Level& level
         if (self) self->RateUs();
     });
     // The in-game rating prompt, for players who would rather not leave the game.
-    ui::Button& stars = PushButton(rateCard, "RateHereButton", widgets::Translate("Rate it here"), {0.5f, 1.0f},
-                                   {0.0f, -420.0f}, {520.0f, 110.0f}, kMint, 50.0f);
+    ui::Button& stars = PushButton(rateCard, "RateHereButton", widgets::Translate("Rate it here"),
+                                   {0.5f, 1.0f}, {0.0f, -420.0f}, {520.0f, 110.0f}, kMint, 50.0f);
     stars.onClick.AddListener([self, hideRate] {
         if (self && self->GetInAppReviewManager()) self->GetInAppReviewManager()->StartRequest();
         hideRate();

@@ -7,8 +7,8 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
-#include "ui/UiKit.h"
 #include "game/internal/Widgets.h"
+#include "ui/UiKit.h"
 
 namespace dolljar {
 namespace {

@@ -16,8 +16,8 @@ public:
 
     float _explosionForce = 90.0f;  // newtons for one physics step at the centre, nothing at the radius: a
                                     // light hand flies about 7 m/s, the pile stays in the jar
-    engine::Template _explosion;     // the burst, cloned where it goes off
-    float _explosionRadius = 6.0f;   // units: of the query and of the force
+    engine::Template _explosion;    // the burst, cloned where it goes off
+    float _explosionRadius = 6.0f;  // units: of the query and of the force
 
     void Initialize(bool _bounceShowUp) override;
     engine::Rigidbody* GetBaseRigidbody() override { return _rigidbody.Get(); }

@@ -24,12 +24,12 @@ struct HapticRequest {
 // reader then answers level 0, sound and haptics on).
 struct ServiceHooks {
     // Game (src/game, src/dolls).
-    std::function<int()> getCurrentLevel;                       // PlayerData::GetCurrentLevel
-    std::function<bool()> getVibrationsState;                   // PlayerData::GetVibrationsState
-    std::function<bool()> getAudioState;                        // PlayerData::GetAudioState
-    std::function<void()> loadNextLevel;                        // GameSingleton::LoadNextLevel
-    std::function<void()> getRandomDoll;                        // DollsManager::GetRandomDoll (lucky box)
-    std::function<void()> getRandomDollShop;                    // the shop's random skin reward
+    std::function<int()> getCurrentLevel;      // PlayerData::GetCurrentLevel
+    std::function<bool()> getVibrationsState;  // PlayerData::GetVibrationsState
+    std::function<bool()> getAudioState;       // PlayerData::GetAudioState
+    std::function<void()> loadNextLevel;       // GameSingleton::LoadNextLevel
+    std::function<void()> getRandomDoll;       // DollsManager::GetRandomDoll (lucky box)
+    std::function<void()> getRandomDollShop;   // the shop's random skin reward
 
     // Platform (src/engine/platform).
     std::function<void(const std::string& url)> openUrl;

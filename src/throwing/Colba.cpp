@@ -17,7 +17,9 @@ void Colba::DrawLimitLine() {
 
 void Colba::SetLimitLine(engine::LineRenderer& line) { _limitLine = &line; }
 
-engine::Transform* Colba::GetRightBorder() const { return _rightBorder ? &_rightBorder->transform() : nullptr; }
+engine::Transform* Colba::GetRightBorder() const {
+    return _rightBorder ? &_rightBorder->transform() : nullptr;
+}
 engine::Transform* Colba::GetLeftBorder() const { return _leftBorder ? &_leftBorder->transform() : nullptr; }
 
 void Colba::DisableLimit(float time) { StartSequence(DisableLimitIE(time)); }

@@ -98,7 +98,8 @@ void DragRigidbody::OnFrame(const engine::FrameTime&) {
         if (!input.PointerWentDown() || IsInteractingWithUI() || !camera) return;
         engine::RaycastHit hit;
         const engine::Ray ray = camera->ScreenPointToRay(input.PointerPosition());
-        if (!engine::PhysicsWorld::Of(world()).Raycast(ray.origin, ray.direction, hit, kPressRayLength)) return;
+        if (!engine::PhysicsWorld::Of(world()).Raycast(ray.origin, ray.direction, hit, kPressRayLength))
+            return;
         hitDistance = hit.distance;
     }
     Attach();
@@ -123,7 +124,8 @@ void DragRigidbody::Attach() {
     if (!joint || !body) return;
     glm::vec3 anchor(0.0f);
     if (attachToCenterOfMass) {
-        const glm::vec3 world = transform().TransformDirection(body->CenterOfMass()) + body->transform().Position();
+        const glm::vec3 world =
+            transform().TransformDirection(body->CenterOfMass()) + body->transform().Position();
         anchor = dragger.transform().InverseTransformPoint(world);
     }
     joint->SetAnchor(anchor);
@@ -160,7 +162,8 @@ engine::Sequence DragRigidbody::DragObject(float pressDistance) {
         _grabState = GrabState::Drag;
         if (engine::Camera* camera = engine::Camera::Main(world())) {
             const engine::Ray ray = camera->ScreenPointToRay(input.PointerPosition());
-            const glm::vec3 target = LimitedPosition(ray.origin + ray.direction * (pressDistance * distanceRoll));
+            const glm::vec3 target =
+                LimitedPosition(ray.origin + ray.direction * (pressDistance * distanceRoll));
             if (_dragger) _dragger->transform().SetPosition(target);
             transform().SetPosition(target);
         }

@@ -25,11 +25,11 @@ enum class GrabState { Spawn = 0, InSlot = 1, Drag = 2, Release = 3 };
 // release. Sits on the spawn point's own scene object.
 class DragRigidbody : public engine::Component {
 public:
-    float spring = 50.0f;       // spring strength of the joint, 10–200
-    float damper = 5.0f;        // damping of the joint, 0–20
-    float drag = 10.0f;         // linear drag of the held body while dragged, 0–20
-    float angularDrag = 5.0f;   // angular drag of the held body while dragged, 0–20
-    float distance = 0.2f;      // the joint's maximum distance, units, 0–1
+    float spring = 50.0f;      // spring strength of the joint, 10–200
+    float damper = 5.0f;       // damping of the joint, 0–20
+    float drag = 10.0f;        // linear drag of the held body while dragged, 0–20
+    float angularDrag = 5.0f;  // angular drag of the held body while dragged, 0–20
+    float distance = 0.2f;     // the joint's maximum distance, units, 0–1
     bool attachToCenterOfMass = false;
     float distanceRoll = 1.0f;  // multiplier of the press distance along the pointer ray
     float hitDistance = 0.0f;   // distance of the latest press raycast hit, units

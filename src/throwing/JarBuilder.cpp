@@ -5,11 +5,11 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
-#include "playfield/Layers.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "playfield/Layers.h"
 #include "throwing/Colba.h"
 #include "throwing/DragRigidbody.h"
 #include "throwing/LimitLinePulse.h"
@@ -56,8 +56,10 @@ JarParts BuildJar(engine::SceneObject& levelRoot, const JarLayout& l) {
     const float wallHeight = l.height + t;
 
     // The glass: side walls, floor and back, drawn; the front pane only collides (it would veil the dolls).
-    Wall(jar, "LeftWall", {-halfW - t * 0.5f, l.height * 0.5f - t * 0.5f, 0}, {t, wallHeight, l.depth + 2 * t}, glass);
-    Wall(jar, "RightWall", {halfW + t * 0.5f, l.height * 0.5f - t * 0.5f, 0}, {t, wallHeight, l.depth + 2 * t}, glass);
+    Wall(jar, "LeftWall", {-halfW - t * 0.5f, l.height * 0.5f - t * 0.5f, 0},
+         {t, wallHeight, l.depth + 2 * t}, glass);
+    Wall(jar, "RightWall", {halfW + t * 0.5f, l.height * 0.5f - t * 0.5f, 0},
+         {t, wallHeight, l.depth + 2 * t}, glass);
     Wall(jar, "Floor", {0, -t * 0.5f, 0}, {l.innerWidth + 2 * t, t, l.depth + 2 * t}, glass);
     Wall(jar, "BackGlass", {0, l.height * 0.5f, halfD + t * 0.5f}, {l.innerWidth, l.height, t}, faintGlass);
     Wall(jar, "FrontGlass", {0, l.height * 0.5f, -halfD - t * 0.5f}, {l.innerWidth, l.height, t}, nullptr);
@@ -75,7 +77,8 @@ JarParts BuildJar(engine::SceneObject& levelRoot, const JarLayout& l) {
     const auto rim = engine::Material::Glass({0.9f, 0.97f, 1.0f, 0.45f});
     for (float side : {-1.0f, 1.0f}) {
         engine::SceneObject& lip = Marker(jar, "Rim", {side * (halfW + t * 0.5f), l.height + 0.1f, 0});
-        lip.AddComponent<engine::MeshRenderer>(engine::Mesh::RoundedBox({t * 1.6f, 0.3f, l.depth + 2.4f * t}, 0.12f, 8), rim);
+        lip.AddComponent<engine::MeshRenderer>(
+            engine::Mesh::RoundedBox({t * 1.6f, 0.3f, l.depth + 2.4f * t}, 0.12f, 8), rim);
     }
 
     JarParts parts;

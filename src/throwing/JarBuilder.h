@@ -12,13 +12,13 @@ class Spawner;
 // Where the jar and its spawn point stand, in world units. The jar's floor is at y = 0, its centre at
 // x = 0; the play plane is z = 0 (the camera looks along +z from in front).
 struct JarLayout {
-    float innerWidth = 9.0f;       // between the inner faces of the side walls, 6–14
-    float height = 13.0f;          // floor to rim, 8–20
-    float depth = 2.4f;            // front glass to back glass, 1.5–4 (dolls tumble in a thin slab)
+    float innerWidth = 9.0f;  // between the inner faces of the side walls, 6–14
+    float height = 13.0f;     // floor to rim, 8–20
+    float depth = 2.4f;       // front glass to back glass, 1.5–4 (dolls tumble in a thin slab)
     float wallThickness = 0.6f;
-    float limitHeight = 10.5f;     // the limit line above the floor, below the rim
-    float spawnHeight = 19.5f;     // spawn point above the floor; a new doll hangs 2 units below, its
-                                   // feet (and their swing while aiming) clear of the limit zone
+    float limitHeight = 10.5f;         // the limit line above the floor, below the rim
+    float spawnHeight = 19.5f;         // spawn point above the floor; a new doll hangs 2 units below, its
+                                       // feet (and their swing while aiming) clear of the limit zone
     float phoneAspect = 9.0f / 19.5f;  // width / height of the screen the camera frames
 };
 

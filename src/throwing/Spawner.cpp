@@ -31,7 +31,8 @@ void Spawner::Initialize(PlayField* field, DollsManager* catalogue, Colba* jar) 
     if (DragRigidbody* drag = _dragRigidbody.Get())
         drag->Initialize(*this);
     else
-        engine::LogError() << "spawner '" << sceneObject().Name() << "': the spawn point has no drag controller";
+        engine::LogError() << "spawner '" << sceneObject().Name()
+                           << "': the spawn point has no drag controller";
 }
 
 int Spawner::ChooseDollLevel() {
@@ -59,7 +60,9 @@ void Spawner::Spawn() {
     } else {
         const int level = ChooseDollLevel();
         _firstSpawn = false;
-        if (DollsManager* catalogue = _catalogue.Get()) entity = catalogue->InstantiateDoll(level, at + glm::vec3(0.0f, -kDollDropBelowSpawn, 0.0f), false);
+        if (DollsManager* catalogue = _catalogue.Get())
+            entity =
+                catalogue->InstantiateDoll(level, at + glm::vec3(0.0f, -kDollDropBelowSpawn, 0.0f), false);
     }
     _throwableEntity = entity;
     if (!entity) {

@@ -1,11 +1,11 @@
 #include "ui/BackgroundManager.h"
 
-#include "ui/MenuKeys.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
+#include "ui/MenuKeys.h"
 
 namespace dolljar {
 

@@ -7,7 +7,7 @@ namespace dolljar::menu_keys {
 inline constexpr const char* kSoundsMuted = "SoundsMuted";          // 1 = sound effects off
 inline constexpr const char* kVibrationsMuted = "VibrationsMuted";  // 1 = haptics off
 inline constexpr const char* kReducedMotion = "ReducedMotion";      // 1 = calmer effects
-inline constexpr const char* kRateUs = "rateus";                    // present once a rate-us link was followed
-inline constexpr const char* kBackground = "background";            // background look of this level, 0–3
+inline constexpr const char* kRateUs = "rateus";          // present once a rate-us link was followed
+inline constexpr const char* kBackground = "background";  // background look of this level, 0–3
 
 }  // namespace dolljar::menu_keys

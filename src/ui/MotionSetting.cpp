@@ -1,8 +1,8 @@
 #include "ui/MotionSetting.h"
 
-#include "ui/MenuKeys.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/render/ParticleBurst.h"
+#include "ui/MenuKeys.h"
 
 namespace dolljar::motion {
 namespace {

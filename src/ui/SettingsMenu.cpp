@@ -1,14 +1,13 @@
 #include "ui/SettingsMenu.h"
 
-#include "ui/MenuKeys.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "ui/MotionSetting.h"
 #include "services/ServiceHooks.h"
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
+#include "ui/MenuKeys.h"
 #include "ui/MotionSetting.h"
 
 namespace dolljar {
@@ -57,7 +56,8 @@ void SettingsMenu::SwitchSound() {
     Toggle(menu_keys::kSoundsMuted);
     ShowIcons();
     // Muted means silent now, not after the sounds already started have run out.
-    if (IsOff(menu_keys::kSoundsMuted) && SoundManager::soundManagerCls) SoundManager::soundManagerCls->StopAll();
+    if (IsOff(menu_keys::kSoundsMuted) && SoundManager::soundManagerCls)
+        SoundManager::soundManagerCls->StopAll();
     TapFeedback();
 }
 

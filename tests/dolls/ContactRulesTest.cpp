@@ -8,7 +8,6 @@ namespace {
 
 using namespace dollrig;
 
-
 class ContactRules : public ::testing::Test {
 protected:
     ContactRules() : rig({.gravity = false}) {
@@ -41,7 +40,8 @@ TEST_F(ContactRules, OnlyTwoDroppedDollsOfOneLevelMerge) {
         int merges = 0;
         engine::Subscription s = GameManager::onDollMerge.Subscribe([&](Doll&) { ++merges; });
         Doll& a = c.dropA ? r.DroppedDoll(c.levelA, {-1, 4, 0}) : r.MakeDoll(c.levelA, {-1, 4, 0});
-        Doll& b = c.sameDoll ? a : (c.dropB ? r.DroppedDoll(c.levelB, {1, 4, 0}) : r.MakeDoll(c.levelB, {1, 4, 0}));
+        Doll& b =
+            c.sameDoll ? a : (c.dropB ? r.DroppedDoll(c.levelB, {1, 4, 0}) : r.MakeDoll(c.levelB, {1, 4, 0}));
         Touch(PartOf(a, PartType::Arm), c.sameDoll ? PartOf(a, PartType::Leg) : PartOf(b, PartType::Head));
         r.Seconds(0.2f);
         EXPECT_EQ(merges, c.merges ? 1 : 0) << c.what;
@@ -160,7 +160,8 @@ TEST_F(LimitRule, OtherTriggersAreIgnoredAndADyingPartLeavesTheWarning) {
     engine::Contact c;
     c.other = &other;
     c.otherCollider = other.GetComponent<engine::Collider>();
-    engine::ContactDispatch::Deliver(PartOf(doll, PartType::Head), engine::ContactDispatch::Kind::TriggerStays, c);
+    engine::ContactDispatch::Deliver(PartOf(doll, PartType::Head),
+                                     engine::ContactDispatch::Kind::TriggerStays, c);
     EXPECT_EQ(DollPart::LimitGraceCount(), 0);
     InZone(PartOf(doll, PartType::Head));
     EXPECT_EQ(DollPart::LimitGraceCount(), 1);

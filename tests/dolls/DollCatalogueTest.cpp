@@ -29,7 +29,8 @@ TEST(DollCatalogue, ShippedDataHasTenRisingLevelsAndFourSkins) {
     const DollCatalogue& c = loaded.value;
     ASSERT_GE(c.levels.size(), 10u);
     EXPECT_GE(c.skins.size(), 4u);
-    for (size_t i = 1; i < c.levels.size(); ++i) EXPECT_GT(c.levels[i].scorePoints, c.levels[i - 1].scorePoints);
+    for (size_t i = 1; i < c.levels.size(); ++i)
+        EXPECT_GT(c.levels[i].scorePoints, c.levels[i - 1].scorePoints);
     // Skins must differ in every visible piece from their neighbours' (hair, hat, face or accessory).
     for (size_t i = 1; i < c.skins.size(); ++i) {
         const auto& a = c.skins[i - 1];
@@ -78,7 +79,8 @@ TEST(DollCatalogue, BadDataNamesFileAndField) {
         const auto result = ParseDollCatalogue(c.levels, "levels.json", c.skins, "skins.json");
         EXPECT_FALSE(result.Ok()) << c.expected;
         EXPECT_NE(result.error.find(c.expected), std::string::npos) << result.error;
-        EXPECT_TRUE(result.value.levels.empty() && result.value.skins.empty()) << "a failed load hands out no data";
+        EXPECT_TRUE(result.value.levels.empty() && result.value.skins.empty())
+            << "a failed load hands out no data";
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "support/TempDir.h"
 #include "dolls/Doll.h"
 #include "dolls/DollBuilder.h"
 #include "dolls/DollCatalogue.h"
@@ -19,15 +18,16 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Camera.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
 #include "game/LevelBuilder.h"
 #include "game/LevelDescription.h"
 #include "game/PlayerData.h"
+#include "support/TempDir.h"
 #include "throwing/Colba.h"
 #include "throwing/JarBuilder.h"
 #include "throwing/Spawner.h"
@@ -45,11 +45,11 @@ inline const DollCatalogue& Catalogue() {
 }
 
 struct Setup {
-    int storedLevel = 0;         // "GameLevel" in the store
-    int dollsAmount = 30;        // throws
+    int storedLevel = 0;   // "GameLevel" in the store
+    int dollsAmount = 30;  // throws
     int grenadeSpawnFrequence = 0;
-    int aimScore = 100000;       // a score level nobody wins by accident
-    bool gravity = true;         // off: dolls stay where they are put (contact-rule tests)
+    int aimScore = 100000;  // a score level nobody wins by accident
+    bool gravity = true;    // off: dolls stay where they are put (contact-rule tests)
     uint64_t seed = 7;
 };
 

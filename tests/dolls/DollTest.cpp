@@ -22,7 +22,8 @@ using namespace dollrig;
 
 bool AllParts(Doll& doll, bool kinematic, bool gravity) {
     for (DollPart* p : doll.GetParts())
-        if (p->GetRigidbody()->IsKinematic() != kinematic || p->GetRigidbody()->UseGravity() != gravity) return false;
+        if (p->GetRigidbody()->IsKinematic() != kinematic || p->GetRigidbody()->UseGravity() != gravity)
+            return false;
     return true;
 }
 
@@ -69,7 +70,8 @@ TEST(Doll, MergedDollGrowsInHeldThenFalls) {
     rig.Seconds(0.5f);
     EXPECT_TRUE(AllParts(doll, true, false)) << "held while it grows";
     rig.Seconds(0.56f);
-    EXPECT_NEAR(doll.transform().LocalScale().x, 1.0f + 2 * rig.catalogue->scaleStep, 1e-5f) << "level 2's size";
+    EXPECT_NEAR(doll.transform().LocalScale().x, 1.0f + 2 * rig.catalogue->scaleStep, 1e-5f)
+        << "level 2's size";
     EXPECT_TRUE(AllParts(doll, false, true));
 }
 
@@ -185,7 +187,8 @@ TEST(Doll, PartMeshesStayHiddenUntilBreakdown) {
             EXPECT_EQ(copy->Height(), capsule->Height());
             EXPECT_EQ(copy->Direction(), capsule->Direction());
         } else {
-            EXPECT_EQ(mesh->sceneObject().GetComponent<engine::Collider>(), nullptr) << "spheres are not copied";
+            EXPECT_EQ(mesh->sceneObject().GetComponent<engine::Collider>(), nullptr)
+                << "spheres are not copied";
         }
         auto* copyBody = mesh->sceneObject().GetComponent<engine::Rigidbody>();
         ASSERT_NE(copyBody, nullptr);
@@ -252,7 +255,8 @@ TEST(RewardNumbers, OneEarnedOnAnotherAddsToItAndNoTwoEverOverlap) {
             for (size_t a = 0; a < live.size(); ++a)
                 for (size_t b = a + 1; b < live.size(); ++b) {
                     const glm::vec3 d = live[a]->transform().Position() - live[b]->transform().Position();
-                    EXPECT_TRUE(std::abs(d.x) >= FloatingNumber::kWidth || std::abs(d.y) >= FloatingNumber::kHeight)
+                    EXPECT_TRUE(std::abs(d.x) >= FloatingNumber::kWidth ||
+                                std::abs(d.y) >= FloatingNumber::kHeight)
                         << "+" << live[a]->Amount() << " and +" << live[b]->Amount() << " overlap";
                 }
         }

@@ -83,7 +83,8 @@ TEST(DollsManager, RandomSkinUnlocksTheOnlyLockedOne) {
             Rig rig({.gravity = false, .seed = static_cast<uint64_t>(locked + 3)});
             for (int i = 0; i < skins; ++i)
                 if (i != locked) rig.progress->OpenDollSkin(i);
-            engine::PreferenceStore::Default().Delete(PlayerData::DollSkinKey(locked));  // first run owns skin 0
+            engine::PreferenceStore::Default().Delete(
+                PlayerData::DollSkinKey(locked));  // first run owns skin 0
             EXPECT_FALSE(rig.catalogue->AllSkinsBought());
             engine::LogCapture log;
             shop ? rig.catalogue->GetRandomDollShop() : rig.catalogue->GetRandomDoll();

@@ -64,25 +64,36 @@ TEST_F(PlayerDataTest, OperationsWriteTheirKeysExactly) {
         std::vector<std::pair<const char*, int>> after;
     };
     const Case cases[] = {
-        {"gold goes below zero", {{"GoldAmount", 2}}, [](PlayerData& p) { p.ChangeGoldAmount(-5); }, {{"GoldAmount", -3}}},
+        {"gold goes below zero",
+         {{"GoldAmount", 2}},
+         [](PlayerData& p) { p.ChangeGoldAmount(-5); },
+         {{"GoldAmount", -3}}},
         {"gold from nothing", {}, [](PlayerData& p) { p.ChangeGoldAmount(4); }, {{"GoldAmount", 4}}},
-        {"gold holds at the top", {{"GoldAmount", INT_MAX - 1}}, [](PlayerData& p) { p.ChangeGoldAmount(5); },
+        {"gold holds at the top",
+         {{"GoldAmount", INT_MAX - 1}},
+         [](PlayerData& p) { p.ChangeGoldAmount(5); },
          {{"GoldAmount", INT_MAX}}},
         {"first advance", {}, [](PlayerData& p) { p.IncreaseLevel(); }, {{"GameLevel", 1}}},
-        {"advance past the templates", {{"GameLevel", 40}}, [](PlayerData& p) { p.IncreaseLevel(); }, {{"GameLevel", 41}}},
+        {"advance past the templates",
+         {{"GameLevel", 40}},
+         [](PlayerData& p) { p.IncreaseLevel(); },
+         {{"GameLevel", 41}}},
         {"set level", {{"GameLevel", 5}}, [](PlayerData& p) { p.SetCurrentLevel(2); }, {{"GameLevel", 2}}},
         {"first run", {}, [](PlayerData& p) { p.SetFirstLoad(); }, {{"IsFirstLoad", 1}}},
         {"active skin", {}, [](PlayerData& p) { p.SetActiveDollSkin(4); }, {{"ActiveDollSkin", 4}}},
         {"open skin 0", {}, [](PlayerData& p) { p.OpenDollSkin(0); }, {{"DollSkin0", 1}}},
         {"open skin 12", {}, [](PlayerData& p) { p.OpenDollSkin(12); }, {{"DollSkin12", 1}}},
-        {"lucky box", {}, [](PlayerData& p) { p.SetLastShowedLuckyBoxOfferLevel(9); },
+        {"lucky box",
+         {},
+         [](PlayerData& p) { p.SetLastShowedLuckyBoxOfferLevel(9); },
          {{"LastShowedLuckyBoxOfferLevel", 9}}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Store().DeleteAll());
         for (const auto& [key, value] : c.before) ASSERT_TRUE(Store().Set(key, value));
         c.act(*_data);
-        for (const auto& [key, value] : c.after) EXPECT_EQ(Store().Get(key, -999), value) << c.name << ": " << key;
+        for (const auto& [key, value] : c.after)
+            EXPECT_EQ(Store().Get(key, -999), value) << c.name << ": " << key;
         EXPECT_FALSE(Store().Has("DollSkin012")) << "no leading zeros";
     }
 }
@@ -98,14 +109,15 @@ TEST_F(PlayerDataTest, ReadsFollowWhatIsStored) {
         {"GameLevel", 7, [](PlayerData& p) { return p.GetCurrentLevel(); }, 7},
         {"ActiveDollSkin", 3, [](PlayerData& p) { return p.GetActiveDollSkin(); }, 3},
         {"GoldAmount", -8, [](PlayerData& p) { return p.GetGoldAmount(); }, -8},
-        {"LastShowedLuckyBoxOfferLevel", 5, [](PlayerData& p) { return p.LastShowedLuckyBoxOfferLevel(); }, 5},
+        {"LastShowedLuckyBoxOfferLevel", 5, [](PlayerData& p) { return p.LastShowedLuckyBoxOfferLevel(); },
+         5},
         {"SoundsMuted", 1, [](PlayerData& p) { return int(p.GetAudioState()); }, 0},
         {"SoundsMuted", 0, [](PlayerData& p) { return int(p.GetAudioState()); }, 1},
         {"VibrationsMuted", 1, [](PlayerData& p) { return int(p.GetVibrationsState()); }, 0},
         {"IsFirstLoad", 1, [](PlayerData& p) { return int(p.IsFirstLoad()); }, 0},
         {"IsFirstLoad", 0, [](PlayerData& p) { return int(p.IsFirstLoad()); }, 1},
         {"DollSkin3", 1, [](PlayerData& p) { return int(p.DollSkinOpened(3)); }, 1},
-        {"DollSkin3", 2, [](PlayerData& p) { return int(p.DollSkinOpened(3)); }, 1},   // any non-zero owns it
+        {"DollSkin3", 2, [](PlayerData& p) { return int(p.DollSkinOpened(3)); }, 1},  // any non-zero owns it
         {"DollSkin3", -1, [](PlayerData& p) { return int(p.DollSkinOpened(3)); }, 1},
         {"DollSkin3", 0, [](PlayerData& p) { return int(p.DollSkinOpened(3)); }, 0},
         {"DollSkin30", 1, [](PlayerData& p) { return int(p.DollSkinOpened(3)); }, 0},  // a different skin
@@ -131,8 +143,9 @@ TEST_F(PlayerDataTest, ProgressSurvivesARestartAndAWipeStartsFresh) {
         EXPECT_EQ(reopened.Get("DollSkin0"), 1);
     }
     ASSERT_TRUE(Store().DeleteAll());  // the game flow's reset
-    for (const char* key : {"GameLevel", "GoldAmount", "ActiveDollSkin", "DollSkin0", "IsFirstLoad",
-                            "LastShowedLuckyBoxOfferLevel", "VibrationsMuted", "SoundsMuted", "rateus", "background"})
+    for (const char* key :
+         {"GameLevel", "GoldAmount", "ActiveDollSkin", "DollSkin0", "IsFirstLoad",
+          "LastShowedLuckyBoxOfferLevel", "VibrationsMuted", "SoundsMuted", "rateus", "background"})
         EXPECT_FALSE(Store().Has(key)) << key;
     EXPECT_TRUE(_data->IsFirstLoad());
     EXPECT_EQ(_data->GetCurrentLevel(), 0);

@@ -122,7 +122,8 @@ TEST(Taps, EachPressHasExactlyOneEffect) {
         // The next tap on the field is never swallowed: it starts play, or throws the doll in the slot.
         if (c.adUp) continue;
         // SETTINGS opened its window over the field; it goes by its cross, pressed from code.
-        if (auto* window = h.Manager().GetComponentInChildren<dolljar::SettingsPopUp>()) window->Cross->Click();
+        if (auto* window = h.Manager().GetComponentInChildren<dolljar::SettingsPopUp>())
+            window->Cross->Click();
         const bool wasStarted = started();
         h.Seconds(2.5f);  // a doll is back in the slot after a throw
         const int throwsThen = throws();

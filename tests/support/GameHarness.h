@@ -66,8 +66,8 @@ public:
         root.AddComponent<dolljar::PlayerData>();
         engine::SceneObject& holder = _world.CreateObject("LevelHolder", &root.transform());
         auto& game = root.AddComponent<dolljar::GameSingleton>();
-        game.SetLevels(
-            dolljar::LevelBuilder::BuildAll(options.levels, dolljar::ShippedDollCatalogue().value, options.build));
+        game.SetLevels(dolljar::LevelBuilder::BuildAll(options.levels, dolljar::ShippedDollCatalogue().value,
+                                                       options.build));
         game.SetLevelHolder(holder.transform());
         _holder = &holder;
         _world.EndCreationBatch();

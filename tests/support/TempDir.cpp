@@ -1,7 +1,7 @@
 #include "support/TempDir.h"
 
-#include <random>
 #include <unistd.h>
+#include <random>
 
 namespace testing_support {
 

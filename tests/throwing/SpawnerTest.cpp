@@ -80,7 +80,8 @@ TEST(Spawner, GrenadeFrequencyAndTheFirstSpawnRule) {
     };
     const Case cases[] = {{0, 0, 0}, {100, 19, 19}, {150, 19, 19}, {50, 3, 16}};
     for (const Case& c : cases) {
-        Rig rig({.storedLevel = 4, .dollsAmount = 60, .grenadeSpawnFrequence = c.frequence, .gravity = false});
+        Rig rig(
+            {.storedLevel = 4, .dollsAmount = 60, .grenadeSpawnFrequence = c.frequence, .gravity = false});
         rig.spawner->SetGrenadePrefab(FakeGrenadeTemplate());
         Playing(rig);
         const auto row = SpawnRow(rig, 20);

@@ -27,9 +27,12 @@ const vec4 kCheek{1.0f, 0.55f, 0.6f, 1.0f};
 
 std::shared_ptr<engine::Mesh> BuildShapeMesh(const Shape& s) {
     switch (s.kind) {
-        case ShapeKind::Box: return engine::Mesh::RoundedBox(s.size, 0.06f * kUnit, kSegments);
-        case ShapeKind::Sphere: return engine::Mesh::Sphere(s.size.x, kSegments + 4);
-        case ShapeKind::CapsuleY: return engine::Mesh::Capsule(s.size.x, s.size.y, kSegments);
+        case ShapeKind::Box:
+            return engine::Mesh::RoundedBox(s.size, 0.06f * kUnit, kSegments);
+        case ShapeKind::Sphere:
+            return engine::Mesh::Sphere(s.size.x, kSegments + 4);
+        case ShapeKind::CapsuleY:
+            return engine::Mesh::Capsule(s.size.x, s.size.y, kSegments);
         case ShapeKind::CapsuleX: {
             auto mesh = engine::Mesh::Capsule(s.size.x, s.size.y, kSegments);
             // Lay the +y capsule along +x: (x, y, z) → (y, −x, z) keeps the winding.
@@ -86,7 +89,8 @@ std::shared_ptr<engine::Mesh> ShapeMesh(const Shape& shape) {
     return cache[key] = BuildShapeMesh(shape);
 }
 
-std::shared_ptr<engine::Mesh> SkinnedBody(const std::vector<Shape>& shapes, const std::vector<glm::mat4>& boneToRoot) {
+std::shared_ptr<engine::Mesh> SkinnedBody(const std::vector<Shape>& shapes,
+                                          const std::vector<glm::mat4>& boneToRoot) {
     auto body = std::make_shared<engine::Mesh>();
     body->name = "DollBody";
     for (size_t bone = 0; bone < shapes.size() && bone < boneToRoot.size(); ++bone) {
@@ -113,7 +117,9 @@ void AddFace(engine::SceneObject& head, const DollSkinDescription& skin) {
     const float eyeX = 0.1f * u, eyeY = 0.03f * u;
     const bool bigEyes = skin.face == "surprised";
     const float eye = (bigEyes ? 0.075f : 0.06f) * u;
-    auto openEye = [&](float x) { Piece(head, "Eye", dot, kInk, OnFace(x, eyeY, -0.01f), vec3(eye, eye * 1.2f, eye * 0.6f)); };
+    auto openEye = [&](float x) {
+        Piece(head, "Eye", dot, kInk, OnFace(x, eyeY, -0.01f), vec3(eye, eye * 1.2f, eye * 0.6f));
+    };
     auto closedEye = [&](float x) {
         Piece(head, "EyeClosed", bar, kInk, OnFace(x, eyeY, -0.004f), vec3(0.08f * u, 0.016f * u, 0.02f * u));
     };
@@ -121,12 +127,16 @@ void AddFace(engine::SceneObject& head, const DollSkinDescription& skin) {
     const bool rightClosed = skin.face == "sleepy" || skin.face == "wink";
     leftClosed ? closedEye(-eyeX) : openEye(-eyeX);
     rightClosed ? closedEye(eyeX) : openEye(eyeX);
-    Piece(head, "Cheek", dot, kCheek, OnFace(-0.15f * u, -0.06f * u, -0.012f), vec3(0.07f * u, 0.04f * u, 0.03f * u));
-    Piece(head, "Cheek", dot, kCheek, OnFace(0.15f * u, -0.06f * u, -0.012f), vec3(0.07f * u, 0.04f * u, 0.03f * u));
+    Piece(head, "Cheek", dot, kCheek, OnFace(-0.15f * u, -0.06f * u, -0.012f),
+          vec3(0.07f * u, 0.04f * u, 0.03f * u));
+    Piece(head, "Cheek", dot, kCheek, OnFace(0.15f * u, -0.06f * u, -0.012f),
+          vec3(0.07f * u, 0.04f * u, 0.03f * u));
     if (skin.face == "surprised") {
-        Piece(head, "Mouth", dot, kInk, OnFace(0.0f, -0.1f * u, -0.01f), vec3(0.06f * u, 0.07f * u, 0.03f * u));
+        Piece(head, "Mouth", dot, kInk, OnFace(0.0f, -0.1f * u, -0.01f),
+              vec3(0.06f * u, 0.07f * u, 0.03f * u));
     } else if (skin.face == "sleepy") {
-        Piece(head, "Mouth", bar, kInk, OnFace(0.0f, -0.1f * u, -0.004f), vec3(0.05f * u, 0.014f * u, 0.02f * u));
+        Piece(head, "Mouth", bar, kInk, OnFace(0.0f, -0.1f * u, -0.004f),
+              vec3(0.05f * u, 0.014f * u, 0.02f * u));
     } else {
         // A smile: little dots along a downward arc.
         for (int i = -2; i <= 2; ++i) {
@@ -144,7 +154,8 @@ void AddHair(engine::SceneObject& head, const DollSkinDescription& skin) {
     const auto ball = Ball(16);
     // A shell a little larger than the head, pulled back so the face stays clear.
     Piece(head, "Hair", ball, color, {0, kHeadCenterY + 0.12f * r, -0.3f * r}, vec3(2.0f * r * 1.12f));
-    Piece(head, "Fringe", ball, color, {0, kHeadCenterY + 0.62f * r, 0.4f * r}, vec3(1.5f * r, 0.45f * r, 0.9f * r));
+    Piece(head, "Fringe", ball, color, {0, kHeadCenterY + 0.62f * r, 0.4f * r},
+          vec3(1.5f * r, 0.45f * r, 0.9f * r));
     if (skin.hair == "pigtails") {
         for (float side : {-1.0f, 1.0f})
             Piece(head, "Pigtail", ball, color, {side * 1.12f * r, kHeadCenterY - 0.2f * r, -0.1f * r},
@@ -156,8 +167,8 @@ void AddHair(engine::SceneObject& head, const DollSkinDescription& skin) {
         for (int i = -2; i <= 2; ++i) {
             const float a = 24.0f * static_cast<float>(i);
             const float x = std::sin(glm::radians(a)) * r * 0.9f, y = std::cos(glm::radians(a)) * r * 0.9f;
-            Piece(head, "Spike", spike, color, {x, kHeadCenterY + y, -0.05f * u}, vec3(0.12f * r, 0.3f * r, 0.12f * r),
-                  {0, 0, -a});
+            Piece(head, "Spike", spike, color, {x, kHeadCenterY + y, -0.05f * u},
+                  vec3(0.12f * r, 0.3f * r, 0.12f * r), {0, 0, -a});
         }
     }
 }
@@ -168,30 +179,32 @@ void AddHat(engine::SceneObject& head, const DollSkinDescription& skin) {
     const vec4 color = Opaque(skin.hatColor);
     const vec3 top{0, kHeadCenterY + 0.78f * r, 0};
     if (skin.hat == "cap") {
-        Piece(head, "Cap", Ball(16), color, top + vec3(0, 0.05f * r, 0),
-              vec3(2.1f * r, 1.0f * r, 2.1f * r));
-        Piece(head, "Visor", Cached("disc", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 16); }), color, top + vec3(0, -0.05f * r, 0.75f * r),
-              vec3(1.4f * r, 0.06f * r, 1.0f * r));
+        Piece(head, "Cap", Ball(16), color, top + vec3(0, 0.05f * r, 0), vec3(2.1f * r, 1.0f * r, 2.1f * r));
+        Piece(head, "Visor", Cached("disc", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 16); }), color,
+              top + vec3(0, -0.05f * r, 0.75f * r), vec3(1.4f * r, 0.06f * r, 1.0f * r));
     } else if (skin.hat == "crown") {
-        Piece(head, "Crown", Cached("ring20", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 20, false, false); }), color, top + vec3(0, 0.15f * r, 0),
-              vec3(1.3f * r, 0.5f * r, 1.3f * r));
+        Piece(head, "Crown",
+              Cached("ring20", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 20, false, false); }), color,
+              top + vec3(0, 0.15f * r, 0), vec3(1.3f * r, 0.5f * r, 1.3f * r));
         const auto gem = Ball(8);
         for (int i = 0; i < 5; ++i) {
             const float a = glm::radians(72.0f * static_cast<float>(i));
-            Piece(head, "CrownPoint", gem, color, top + vec3(0.65f * r * std::sin(a), 0.45f * r, 0.65f * r * std::cos(a)),
-                  vec3(0.22f * r));
+            Piece(head, "CrownPoint", gem, color,
+                  top + vec3(0.65f * r * std::sin(a), 0.45f * r, 0.65f * r * std::cos(a)), vec3(0.22f * r));
         }
-        Piece(head, "Gem", gem, {0.85f, 0.1f, 0.3f, 1.0f}, top + vec3(0, 0.15f * r, 0.67f * r), vec3(0.2f * r));
+        Piece(head, "Gem", gem, {0.85f, 0.1f, 0.3f, 1.0f}, top + vec3(0, 0.15f * r, 0.67f * r),
+              vec3(0.2f * r));
     } else if (skin.hat == "beanie") {
         Piece(head, "Beanie", Ball(16), color, top + vec3(0, -0.12f * r, -0.05f * r),
               vec3(2.2f * r, 1.3f * r, 2.2f * r));
-        Piece(head, "Pompom", Ball(10), vec4(1.0f), top + vec3(0, 0.55f * r, -0.05f * r),
-              vec3(0.45f * r));
+        Piece(head, "Pompom", Ball(10), vec4(1.0f), top + vec3(0, 0.55f * r, -0.05f * r), vec3(0.45f * r));
     } else if (skin.hat == "bow") {
         const auto loop = Ball(10);
         const vec3 at = top + vec3(0.55f * r, 0.0f, 0.1f * r);
-        Piece(head, "Bow", loop, color, at + vec3(-0.28f * r, 0, 0), vec3(0.55f * r, 0.35f * r, 0.2f * r), {0, 0, 20});
-        Piece(head, "Bow", loop, color, at + vec3(0.28f * r, 0, 0), vec3(0.55f * r, 0.35f * r, 0.2f * r), {0, 0, -20});
+        Piece(head, "Bow", loop, color, at + vec3(-0.28f * r, 0, 0), vec3(0.55f * r, 0.35f * r, 0.2f * r),
+              {0, 0, 20});
+        Piece(head, "Bow", loop, color, at + vec3(0.28f * r, 0, 0), vec3(0.55f * r, 0.35f * r, 0.2f * r),
+              {0, 0, -20});
         Piece(head, "BowKnot", loop, color, at, vec3(0.22f * r));
     }
 }
@@ -199,26 +212,30 @@ void AddHat(engine::SceneObject& head, const DollSkinDescription& skin) {
 void AddAccessory(engine::SceneObject& torso, engine::SceneObject& head, const DollSkinDescription& skin) {
     const float u = kUnit, r = kHeadRadius;
     if (skin.accessory == "scarf") {
-        Piece(torso, "Scarf", Cached("band", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 18); }), Opaque(skin.hatColor), {0, 0.43f * u, 0},
-              vec3(0.44f * u, 0.08f * u, 0.34f * u));
-        Piece(torso, "ScarfEnd", Cached("tab", [] { return engine::Mesh::RoundedBox(vec3(1.0f), 0.2f, 4); }), Opaque(skin.hatColor),
-              {0.1f * u, 0.3f * u, 0.17f * u}, vec3(0.08f * u, 0.22f * u, 0.03f * u), {0, 0, 10});
+        Piece(torso, "Scarf", Cached("band", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 18); }),
+              Opaque(skin.hatColor), {0, 0.43f * u, 0}, vec3(0.44f * u, 0.08f * u, 0.34f * u));
+        Piece(torso, "ScarfEnd", Cached("tab", [] { return engine::Mesh::RoundedBox(vec3(1.0f), 0.2f, 4); }),
+              Opaque(skin.hatColor), {0.1f * u, 0.3f * u, 0.17f * u}, vec3(0.08f * u, 0.22f * u, 0.03f * u),
+              {0, 0, 10});
     } else if (skin.accessory == "necklace") {
-        Piece(torso, "Necklace", Cached("ring18", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 18, false, false); }), {1.0f, 0.85f, 0.3f, 1.0f},
-              {0, 0.4f * u, 0.0f}, vec3(0.36f * u, 0.03f * u, 0.33f * u));
+        Piece(torso, "Necklace",
+              Cached("ring18", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 18, false, false); }),
+              {1.0f, 0.85f, 0.3f, 1.0f}, {0, 0.4f * u, 0.0f}, vec3(0.36f * u, 0.03f * u, 0.33f * u));
         Piece(torso, "Pendant", Ball(10), {0.3f, 0.7f, 1.0f, 1.0f}, {0, 0.33f * u, 0.16f * u},
               vec3(0.06f * u));
     } else if (skin.accessory == "glasses") {
-        const auto rim = Cached("ring16", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 16, false, false); });
+        const auto rim =
+            Cached("ring16", [] { return engine::Mesh::Cylinder(0.5f, 1.0f, 16, false, false); });
         for (float side : {-1.0f, 1.0f})
-            Piece(head, "Lens", rim, kInk, OnFace(side * 0.1f * u, 0.03f * u, 0.015f), vec3(0.14f * u, 0.03f * u, 0.14f * u),
-                  {90, 0, 0});
-        Piece(head, "Bridge", Cached("box", [] { return engine::Mesh::Box(vec3(1.0f)); }), kInk, OnFace(0.0f, 0.04f * u, 0.012f),
-              vec3(0.06f * u, 0.012f * u, 0.012f * u));
+            Piece(head, "Lens", rim, kInk, OnFace(side * 0.1f * u, 0.03f * u, 0.015f),
+                  vec3(0.14f * u, 0.03f * u, 0.14f * u), {90, 0, 0});
+        Piece(head, "Bridge", Cached("box", [] { return engine::Mesh::Box(vec3(1.0f)); }), kInk,
+              OnFace(0.0f, 0.04f * u, 0.012f), vec3(0.06f * u, 0.012f * u, 0.012f * u));
         (void)r;
     } else if (skin.accessory == "backpack") {
-        Piece(torso, "Backpack", Cached("pack", [] { return engine::Mesh::RoundedBox(vec3(1.0f), 0.25f, 6); }), {0.55f, 0.35f, 0.2f, 1.0f},
-              {0, 0.18f * u, -0.2f * u}, vec3(0.36f * u, 0.4f * u, 0.14f * u));
+        Piece(torso, "Backpack",
+              Cached("pack", [] { return engine::Mesh::RoundedBox(vec3(1.0f), 0.25f, 6); }),
+              {0.55f, 0.35f, 0.2f, 1.0f}, {0, 0.18f * u, -0.2f * u}, vec3(0.36f * u, 0.4f * u, 0.14f * u));
     }
 }
 

@@ -36,7 +36,8 @@ struct Shape {
 // The shape's mesh centred on its own origin (for the loose part meshes); cached per shape.
 std::shared_ptr<engine::Mesh> ShapeMesh(const Shape& shape);
 // One mesh of every part's shape placed by `boneToRoot`, each vertex weighted to its own bone only.
-std::shared_ptr<engine::Mesh> SkinnedBody(const std::vector<Shape>& shapes, const std::vector<glm::mat4>& boneToRoot);
+std::shared_ptr<engine::Mesh> SkinnedBody(const std::vector<Shape>& shapes,
+                                          const std::vector<glm::mat4>& boneToRoot);
 
 // Decorations: children of the head (face, hair, hat) or torso (accessory), with their own colours.
 void AddFace(engine::SceneObject& head, const DollSkinDescription& skin);

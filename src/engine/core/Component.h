@@ -62,7 +62,8 @@ public:
     template <class T>
     void Invoke(void (T::*method)(), float seconds, Clock clock = Clock::Scaled) {
         T* self = static_cast<T*>(this);
-        InvokeAfter(seconds, [self, method] { (self->*method)(); }, clock);
+        InvokeAfter(
+            seconds, [self, method] { (self->*method)(); }, clock);
     }
     void CancelInvokes();
     bool HasPendingInvokes() const;

@@ -27,7 +27,8 @@ std::filesystem::path DataFolder::PlatformDefault() {
 #ifdef __EMSCRIPTEN__
     return "/data";
 #else
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "dolljar";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "dolljar";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "dolljar";
     return std::filesystem::current_path() / "dolljar-data";

@@ -10,8 +10,8 @@
 namespace engine {
 namespace {
 
-constexpr size_t kMaxTerms = 2000;          // terms in one language's table
-constexpr size_t kMaxTranslation = 2048;    // bytes of one translated text
+constexpr size_t kMaxTerms = 2000;        // terms in one language's table
+constexpr size_t kMaxTranslation = 2048;  // bytes of one translated text
 
 }  // namespace
 
@@ -30,7 +30,8 @@ LoadResult<> Localization::LoadFolder(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     if (ec) {
-        LoadResult<> failure = LoadResult<>::Failure(folder.string() + ": cannot list translations: " + ec.message());
+        LoadResult<> failure =
+            LoadResult<>::Failure(folder.string() + ": cannot list translations: " + ec.message());
         LogError() << failure.error;
         return failure;
     }
@@ -51,7 +52,8 @@ LoadResult<> Localization::LoadFile(const std::string& language, const std::file
     return LoadText(language, text.value, file.string());
 }
 
-LoadResult<> Localization::LoadText(const std::string& language, std::string_view json, const std::string& source) {
+LoadResult<> Localization::LoadText(const std::string& language, std::string_view json,
+                                    const std::string& source) {
     JsonReader reader(source);
     if (reader.Parse(json)) {
         const JsonValue root = reader.Root();
@@ -59,7 +61,8 @@ LoadResult<> Localization::LoadText(const std::string& language, std::string_vie
         if (!root.IsObject()) {
             root.Fail("expected an object of term keys to texts");
         } else if (keys.size() > kMaxTerms) {
-            root.Fail("has " + std::to_string(keys.size()) + " terms, more than the limit of " + std::to_string(kMaxTerms));
+            root.Fail("has " + std::to_string(keys.size()) + " terms, more than the limit of " +
+                      std::to_string(kMaxTerms));
         } else {
             // A bad term is reported and shows as its key; the good ones around it are kept.
             auto& table = _tables[language];
@@ -79,7 +82,8 @@ LoadResult<> Localization::LoadText(const std::string& language, std::string_vie
 }
 
 void Localization::SetLanguage(std::string language) {
-    if (!HasLanguage(language)) LogWarning() << "no translations for language '" << language << "'; terms show as keys";
+    if (!HasLanguage(language))
+        LogWarning() << "no translations for language '" << language << "'; terms show as keys";
     _language = std::move(language);
 }
 

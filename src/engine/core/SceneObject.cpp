@@ -7,12 +7,13 @@
 
 namespace engine {
 
-SceneObject::SceneObject(World& world, std::string name) : _world(world), _transform(*this), _name(std::move(name)) {
+SceneObject::SceneObject(World& world, std::string name)
+    : _world(world), _transform(*this), _name(std::move(name)) {
     ++_world._objectCount;
 }
 
 SceneObject::~SceneObject() {
-    _children.clear();    // children first: their components may still look up the parent
+    _children.clear();  // children first: their components may still look up the parent
     _components.clear();
     --_world._objectCount;
 }
@@ -97,8 +98,10 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 
     if (worldPositionStays) {
         const Transform* p = _transform.Parent();
-        _transform._localPosition = p ? glm::vec3(p->WorldToLocal() * glm::vec4(worldPosition, 1.0f)) : worldPosition;
-        _transform._localRotation = p ? glm::normalize(glm::inverse(p->Rotation()) * worldRotation) : worldRotation;
+        _transform._localPosition =
+            p ? glm::vec3(p->WorldToLocal() * glm::vec4(worldPosition, 1.0f)) : worldPosition;
+        _transform._localRotation =
+            p ? glm::normalize(glm::inverse(p->Rotation()) * worldRotation) : worldRotation;
         const glm::vec3 ps = p ? p->LossyScale() : glm::vec3(1.0f);
         _transform._localScale = worldScale / glm::max(glm::abs(ps), glm::vec3(1e-6f)) * glm::sign(ps);
     }
@@ -108,7 +111,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 
 void SceneObject::MoveToSiblingIndex(int index) {
     auto& siblings = Siblings();
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& o) { return o.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& o) { return o.get() == this; });
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings.erase(it);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));

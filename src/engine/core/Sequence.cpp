@@ -15,7 +15,8 @@ void SuspendFor(SequenceState& s, double seconds, Clock clock) {
     const FrameTime& time = world.Time();
     // A wait that follows straight on from a timed wake starts at that wake's exact target, so the part
     // of the frame that overshot it counts toward this wait.
-    const double start = s.lastWakeFrame == time.frame && s.clock == clock ? s.lastWakeTarget : time.Now(clock);
+    const double start =
+        s.lastWakeFrame == time.frame && s.clock == clock ? s.lastWakeTarget : time.Now(clock);
     s.wait = SequenceState::Wait::Seconds;
     s.clock = clock;
     s.wakeAt = start + seconds;

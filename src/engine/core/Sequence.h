@@ -33,9 +33,9 @@ struct SequenceState {
     coro::coroutine_handle<> handle;
     Wait wait = Wait::None;
     Clock clock = Clock::Scaled;
-    double wakeAt = 0.0;            // on `clock`
-    uint64_t suspendedFrame = 0;    // frame in which it last suspended
-    double lastWakeTarget = 0.0;    // exact wake time of the last timed wait, to carry the remainder
+    double wakeAt = 0.0;          // on `clock`
+    uint64_t suspendedFrame = 0;  // frame in which it last suspended
+    double lastWakeTarget = 0.0;  // exact wake time of the last timed wait, to carry the remainder
     uint64_t lastWakeFrame = ~0ull;
     std::shared_ptr<const AsyncOperation> operation;
     std::function<bool()> condition;

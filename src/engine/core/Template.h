@@ -21,7 +21,8 @@ public:
 
     SceneObject& Clone(World& world, Transform* parent = nullptr) const;
     // Places the clone at a world pose before its components are created.
-    SceneObject& Clone(World& world, Transform* parent, const glm::vec3& position, const glm::quat& rotation) const;
+    SceneObject& Clone(World& world, Transform* parent, const glm::vec3& position,
+                       const glm::quat& rotation) const;
 
     // Clones and returns the root's component of type T (nullptr, logged, if the root has none).
     template <class T>

@@ -67,7 +67,7 @@ public:
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     Transform* Find(std::string_view childName) const;  // direct children only
-    bool IsChildOf(const Transform& ancestor) const;     // true for itself too
+    bool IsChildOf(const Transform& ancestor) const;    // true for itself too
 
     // Goes up by one every time the world matrix of this transform changes, by code or by a parent.
     uint32_t ChangeCount() const { return _changeCount; }

@@ -23,26 +23,26 @@ struct TweenState {
     // Set-up.
     double duration = 0.0;  // one loop, seconds
     double delay = 0.0;
-    int loops = 1;          // -1: forever
+    int loops = 1;  // -1: forever
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
     Clock clock = Clock::Scaled;
     std::weak_ptr<const void> alive;  // the target (or the sequence's owner)
     bool hasTarget = false;
-    std::function<void()> capture;    // reads the start value (leaf)
-    std::function<void(float)> apply; // writes the value at an eased fraction (leaf)
+    std::function<void()> capture;     // reads the start value (leaf)
+    std::function<void(float)> apply;  // writes the value at an eased fraction (leaf)
     std::function<void()> onComplete;
     bool isSequence = false;
     std::vector<Child> children;
-    double lastAppendAt = 0.0;        // where a Join starts
+    double lastAppendAt = 0.0;  // where a Join starts
 
     // Running.
-    double elapsed = 0.0;   // on `clock`, delay included
+    double elapsed = 0.0;       // on `clock`, delay included
     double cursor = -1.0;       // last time applied (delay included), -1 before the first
     double innerCursor = -1.0;  // a sequence's last point on its own time line
     int loopIndex = 0;
     uint64_t eligibleFromPass = 0;
-    bool started = false;   // start value read
+    bool started = false;  // start value read
     bool inSequence = false;
     bool killed = false;
     bool done = false;
@@ -231,8 +231,9 @@ template <class V>
 std::shared_ptr<TweenState> TransformLeaf(Transform& target, float seconds, V (*get)(Transform&),
                                           void (*set)(Transform&, const V&), const V& to) {
     Transform* t = &target;  // the tween dies with the transform's object before this could dangle
-    return ValueLeaf<V>(target.sceneObject().world(), target.sceneObject().Lifetime().Watch(),
-                        [t, get] { return get(*t); }, [t, set](const V& v) { set(*t, v); }, to, seconds);
+    return ValueLeaf<V>(
+        target.sceneObject().world(), target.sceneObject().Lifetime().Watch(), [t, get] { return get(*t); },
+        [t, set](const V& v) { set(*t, v); }, to, seconds);
 }
 
 std::shared_ptr<TweenState> RotateLeaf(Transform& target, const glm::vec3& degrees, float seconds,
@@ -249,7 +250,9 @@ std::shared_ptr<TweenState> RotateLeaf(Transform& target, const glm::vec3& degre
     } else {
         auto from = std::make_shared<glm::vec3>();
         s->capture = [read, from] { *from = Transform::QuatToEuler(read()); };
-        s->apply = [write, from, degrees](float e) { write(Transform::EulerToQuat(Lerp(*from, degrees, e))); };
+        s->apply = [write, from, degrees](float e) {
+            write(Transform::EulerToQuat(Lerp(*from, degrees, e)));
+        };
     }
     return s;
 }
@@ -264,14 +267,15 @@ void SetLocalScale(Transform& t, const glm::vec3& s) { t.SetLocalScale(s); }
 // One world axis: the other two are read fresh every frame so other motion is left alone.
 std::shared_ptr<TweenState> AxisLeaf(Transform& target, int axis, float to, float seconds) {
     Transform* t = &target;
-    return ValueLeaf<float>(target.sceneObject().world(), target.sceneObject().Lifetime().Watch(),
-                            [t, axis] { return t->Position()[axis]; },
-                            [t, axis](const float& v) {
-                                glm::vec3 p = t->Position();
-                                p[axis] = v;
-                                t->SetPosition(p);
-                            },
-                            to, seconds);
+    return ValueLeaf<float>(
+        target.sceneObject().world(), target.sceneObject().Lifetime().Watch(),
+        [t, axis] { return t->Position()[axis]; },
+        [t, axis](const float& v) {
+            glm::vec3 p = t->Position();
+            p[axis] = v;
+            t->SetPosition(p);
+        },
+        to, seconds);
 }
 
 }  // namespace
@@ -280,12 +284,18 @@ float Evaluate(Ease ease, float t) {
     if (t <= 0.0f) return 0.0f;
     if (t >= 1.0f) return 1.0f;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::OutQuad: return t * (2.0f - t);
-        case Ease::OutBounce: return OutBounce(t);
-        case Ease::InSine: return 1.0f - static_cast<float>(std::cos(t * kPi / 2.0));
-        case Ease::OutSine: return static_cast<float>(std::sin(t * kPi / 2.0));
-        case Ease::InOutSine: return static_cast<float>(-(std::cos(kPi * t) - 1.0) / 2.0);
+        case Ease::Linear:
+            return t;
+        case Ease::OutQuad:
+            return t * (2.0f - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
+        case Ease::InSine:
+            return 1.0f - static_cast<float>(std::cos(t * kPi / 2.0));
+        case Ease::OutSine:
+            return static_cast<float>(std::sin(t * kPi / 2.0));
+        case Ease::InOutSine:
+            return static_cast<float>(-(std::cos(kPi * t) - 1.0) / 2.0);
     }
     return t;
 }
@@ -298,9 +308,15 @@ Tween Tween::Move(Transform& target, const glm::vec3& to, float seconds) {
 Tween Tween::MoveLocal(Transform& target, const glm::vec3& to, float seconds) {
     return Tween(TransformLeaf<glm::vec3>(target, seconds, LocalPosition, SetLocalPosition, to));
 }
-Tween Tween::MoveX(Transform& target, float to, float seconds) { return Tween(AxisLeaf(target, 0, to, seconds)); }
-Tween Tween::MoveY(Transform& target, float to, float seconds) { return Tween(AxisLeaf(target, 1, to, seconds)); }
-Tween Tween::MoveZ(Transform& target, float to, float seconds) { return Tween(AxisLeaf(target, 2, to, seconds)); }
+Tween Tween::MoveX(Transform& target, float to, float seconds) {
+    return Tween(AxisLeaf(target, 0, to, seconds));
+}
+Tween Tween::MoveY(Transform& target, float to, float seconds) {
+    return Tween(AxisLeaf(target, 1, to, seconds));
+}
+Tween Tween::MoveZ(Transform& target, float to, float seconds) {
+    return Tween(AxisLeaf(target, 2, to, seconds));
+}
 Tween Tween::Rotate(Transform& target, const glm::vec3& degrees, float seconds, RotateMode mode) {
     return Tween(RotateLeaf(target, degrees, seconds, mode, false));
 }
@@ -350,7 +366,8 @@ Tween& Tween::SetDelay(float seconds) {
 Tween& Tween::SetLoops(int count, LoopType type) {
     if (auto s = Lock()) {
         if (count == 0 || count < -1) {
-            LogWarning() << "tween loop count " << count << " makes no sense (use -1 for forever); playing once";
+            LogWarning() << "tween loop count " << count
+                         << " makes no sense (use -1 for forever); playing once";
             count = 1;
         }
         s->loops = count;

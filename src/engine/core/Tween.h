@@ -54,23 +54,27 @@ public:
     template <class Owner>
     static Tween Float(Owner& owner, std::function<float()> get, std::function<void(float)> set, float to,
                        float seconds) {
-        return MakeFloat(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to, seconds);
+        return MakeFloat(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to,
+                         seconds);
     }
     template <class Owner>
-    static Tween Vector3(Owner& owner, std::function<glm::vec3()> get, std::function<void(const glm::vec3&)> set,
-                         const glm::vec3& to, float seconds) {
-        return MakeVector3(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to, seconds);
+    static Tween Vector3(Owner& owner, std::function<glm::vec3()> get,
+                         std::function<void(const glm::vec3&)> set, const glm::vec3& to, float seconds) {
+        return MakeVector3(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to,
+                           seconds);
     }
     template <class Owner>
-    static Tween Vector4(Owner& owner, std::function<glm::vec4()> get, std::function<void(const glm::vec4&)> set,
-                         const glm::vec4& to, float seconds) {
-        return MakeVector4(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to, seconds);
+    static Tween Vector4(Owner& owner, std::function<glm::vec4()> get,
+                         std::function<void(const glm::vec4&)> set, const glm::vec4& to, float seconds) {
+        return MakeVector4(owner.world(), owner.Lifetime().Watch(), std::move(get), std::move(set), to,
+                           seconds);
     }
     // A component with a public `glm::vec4 color` (text, image, ...).
     template <class T>
     static Tween Color(T& target, const glm::vec4& to, float seconds) {
         T* t = &target;  // the tween dies with `target`, so the pointer never outlives it
-        return Vector4(target, [t] { return t->color; }, [t](const glm::vec4& c) { t->color = c; }, to, seconds);
+        return Vector4(
+            target, [t] { return t->color; }, [t](const glm::vec4& c) { t->color = c; }, to, seconds);
     }
 
     // Sequences (see TweenSequence). With an owner (scene object or component) it also ends with it.
@@ -113,10 +117,10 @@ class TweenSequence : public Tween {
 public:
     TweenSequence() = default;
 
-    TweenSequence& Append(const Tween& tween);    // starts when everything before it has ended
-    TweenSequence& Join(const Tween& tween);      // starts with the last appended tween
-    TweenSequence& AppendInterval(float seconds); // an empty gap at the end
-    TweenSequence& PrependInterval(float seconds);// a gap before everything already in it
+    TweenSequence& Append(const Tween& tween);      // starts when everything before it has ended
+    TweenSequence& Join(const Tween& tween);        // starts with the last appended tween
+    TweenSequence& AppendInterval(float seconds);   // an empty gap at the end
+    TweenSequence& PrependInterval(float seconds);  // a gap before everything already in it
 
 private:
     friend class Tween;

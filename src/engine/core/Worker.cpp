@@ -20,7 +20,8 @@ Worker::Worker(std::string name, Mode mode) : _name(std::move(name)) {
 Worker::~Worker() {
     Shutdown();
     if (_thread.joinable()) {
-        LogError() << "worker '" << _name << "' was destroyed by one of its own tasks; its thread is left to end";
+        LogError() << "worker '" << _name
+                   << "' was destroyed by one of its own tasks; its thread is left to end";
         _thread.detach();
     }
 }
@@ -51,7 +52,8 @@ size_t Worker::Drain() {
         std::function<void()> task;
         {
             std::lock_guard lock(_mutex);
-            if (_stopping || _tasks.empty() || _tasks.begin()->first > std::chrono::steady_clock::now()) break;
+            if (_stopping || _tasks.empty() || _tasks.begin()->first > std::chrono::steady_clock::now())
+                break;
             task = std::move(_tasks.begin()->second);
             _tasks.erase(_tasks.begin());
         }

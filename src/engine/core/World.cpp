@@ -109,7 +109,8 @@ std::unique_ptr<SceneObject> World::Detach(SceneObject& o) {
 
 void World::CompactLists() {
     auto gone = [](const Component* c) { return c == nullptr || c->_destroyed; };
-    for (auto* list : {&_physicsList, &_frameList, &_afterFrameList, &_guiList, &_pendingStart, &_pendingCreate})
+    for (auto* list :
+         {&_physicsList, &_frameList, &_afterFrameList, &_guiList, &_pendingStart, &_pendingCreate})
         std::erase_if(*list, gone);
 }
 
@@ -271,10 +272,17 @@ void World::RunSequences(SequenceState::Wait phase) {
                         s->lastWakeFrame = frame;
                     }
                     break;
-                case W::NextFrame: ready = true; break;
-                case W::Operation: ready = !s->operation || s->operation->IsDone(); break;
-                case W::Condition: ready = !s->condition || s->condition(); break;
-                default: break;
+                case W::NextFrame:
+                    ready = true;
+                    break;
+                case W::Operation:
+                    ready = !s->operation || s->operation->IsDone();
+                    break;
+                case W::Condition:
+                    ready = !s->condition || s->condition();
+                    break;
+                default:
+                    break;
             }
         }
         if (ready) RunSequenceStep(*s);
@@ -283,7 +291,8 @@ void World::RunSequences(SequenceState::Wait phase) {
 }
 
 void World::AddDelayedCall(const Component& owner, float seconds, Clock clock, std::function<void()> action) {
-    _delayedCalls.push_back({&owner, owner.Lifetime().Watch(), _time.Now(clock) + seconds, clock, std::move(action)});
+    _delayedCalls.push_back(
+        {&owner, owner.Lifetime().Watch(), _time.Now(clock) + seconds, clock, std::move(action)});
 }
 
 void World::CancelDelayedCalls(const Component& owner) {

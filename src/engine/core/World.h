@@ -22,8 +22,8 @@ public:
     virtual void OnFixedStep(const FrameTime&) {}     // after components' OnPhysicsStep
     virtual void OnBeforeRender(const FrameTime&) {}  // after OnAfterFrame (physics interpolation)
     virtual void OnRender(const FrameTime&) {}
-    virtual void OnEndOfFrame(const FrameTime&) {}    // after end-of-frame sequences, before removal
-    virtual void OnObjectRemoved(SceneObject&) {}     // an object is about to be deleted
+    virtual void OnEndOfFrame(const FrameTime&) {}  // after end-of-frame sequences, before removal
+    virtual void OnObjectRemoved(SceneObject&) {}   // an object is about to be deleted
 };
 
 // The running scene: owns every scene object, the registered scenes, the subsystems, and the frame loop.
@@ -137,10 +137,10 @@ private:
     };
 
     void OnComponentAttached(Component& c);
-    void CreateComponent(Component& c);       // OnCreated (+ OnEnabled) when it is time
-    void ActivateComponent(Component& c);     // created if need be, else OnEnabled
-    void ActivateTree(SceneObject& o);        // after activation: pending creations and OnEnabled
-    void DeactivateTree(SceneObject& o);      // OnDisabled for components that stop being active
+    void CreateComponent(Component& c);    // OnCreated (+ OnEnabled) when it is time
+    void ActivateComponent(Component& c);  // created if need be, else OnEnabled
+    void ActivateTree(SceneObject& o);     // after activation: pending creations and OnEnabled
+    void DeactivateTree(SceneObject& o);   // OnDisabled for components that stop being active
     void NotifyEnabled(Component& c);
     void NotifyDisabled(Component& c);
     void RunPendingStarts();
@@ -150,7 +150,7 @@ private:
     void RunSequences(SequenceState::Wait phase);
     void RunDelayedCalls();
     void RemoveDestroyed();
-    void RetireTree(SceneObject& o);          // every component: OnDisabled, OnDestroyed
+    void RetireTree(SceneObject& o);  // every component: OnDisabled, OnDestroyed
     void RetireComponent(Component& c);
     std::unique_ptr<SceneObject> Detach(SceneObject& o);
     void CompactLists();

@@ -30,13 +30,17 @@ void Input::OnFrameStart(const FrameTime&) {
                 _wentDown = _held = true;
                 _lastDownWasTouch = e.touch;
                 break;
-            case Event::Type::Move: _position = e.position; break;
+            case Event::Type::Move:
+                _position = e.position;
+                break;
             case Event::Type::Up:
                 _position = e.position;
                 _wentUp = true;
                 _held = false;
                 break;
-            case Event::Type::Key: _keysDown.push_back(e.key); break;
+            case Event::Type::Key:
+                _keysDown.push_back(e.key);
+                break;
         }
     }
     _queue.clear();

@@ -19,7 +19,7 @@ public:
     glm::vec2 PointerPosition() const { return _position; }
     bool PointerWentDown() const { return _wentDown; }  // pressed during this frame
     bool PointerHeld() const { return _held; }
-    bool PointerWentUp() const { return _wentUp; }      // released during this frame
+    bool PointerWentUp() const { return _wentUp; }  // released during this frame
     bool KeyWentDown(Key key) const;
 
     // A touch screen is present (or mouse presses count as touches, the default on desktop).

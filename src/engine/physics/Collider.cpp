@@ -14,14 +14,12 @@ namespace engine {
 namespace {
 // Bullet takes one surface per body: the collider's own material, or the engine default.
 constexpr PhysicsMaterial kDefaultMaterial{};
-}
+}  // namespace
 
 Collider::Collider() = default;
 Collider::~Collider() = default;
 
-void Collider::OnEnabled() {
-    PhysicsWorld::Of(world()).scene().AddCollider(*this);
-}
+void Collider::OnEnabled() { PhysicsWorld::Of(world()).scene().AddCollider(*this); }
 void Collider::OnDisabled() {
     if (_slot) PhysicsWorld::Of(world()).scene().RemoveCollider(*this);
 }
@@ -50,9 +48,13 @@ void Collider::SetMaterial(std::shared_ptr<PhysicsMaterial> material) {
     ShapeChanged();
 }
 
-Rigidbody* Collider::AttachedRigidbody() const { return _slot && _slot->owner ? _slot->owner->body : nullptr; }
+Rigidbody* Collider::AttachedRigidbody() const {
+    return _slot && _slot->owner ? _slot->owner->body : nullptr;
+}
 
-const PhysicsMaterial& Collider::EffectiveMaterial() const { return _material ? *_material : kDefaultMaterial; }
+const PhysicsMaterial& Collider::EffectiveMaterial() const {
+    return _material ? *_material : kDefaultMaterial;
+}
 
 void BoxCollider::SetSize(const glm::vec3& size) {
     _size = size;

@@ -13,7 +13,7 @@ namespace physics_internal {
 struct ColliderSlot;
 struct ShapeDesc;
 class Scene;
-}
+}  // namespace physics_internal
 
 // Base of the box, sphere and capsule colliders. A collider belongs to the nearest rigid body on its
 // own object or an ancestor (several make a compound); without one it is static, and moving, turning or

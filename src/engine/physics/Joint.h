@@ -11,7 +11,7 @@ class Rigidbody;
 namespace physics_internal {
 struct JointSlot;
 class Scene;
-}
+}  // namespace physics_internal
 
 // Base of the joints. A joint sits on the object of its own body and ties that body to a connected
 // body, or to a fixed point in the world while it has none. Without a body on its own object it does

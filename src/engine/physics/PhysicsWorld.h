@@ -26,8 +26,9 @@ struct PhysicsDebugLine {
 };
 
 // The simulation behind the physics components. Made on first use for a world (Of); steps once per
-// OnFixedStep, by the length that step is handed (drag and limit springs follow it), then reports contacts and triggers to every component
-// on the objects involved: began / stays every step / ended, entered / stays every step / exited.
+// OnFixedStep, by the length that step is handed (drag and limit springs follow it), then reports contacts
+// and triggers to every component on the objects involved: began / stays every step / ended, entered / stays
+// every step / exited.
 class PhysicsWorld : public Subsystem {
 public:
     explicit PhysicsWorld(World& world);
@@ -53,9 +54,11 @@ public:
     bool IsIgnoringCollision(const Collider& a, const Collider& b) const;
 
     // Queries see the world as of the last step plus whatever moved since (transforms are synced first).
-    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance = 1e6f,
-                 LayerMask mask = LayerMask::DefaultRaycast(), QueryTriggers triggers = QueryTriggers::Collide);
-    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, LayerMask mask = LayerMask::All(),
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                 float maxDistance = 1e6f, LayerMask mask = LayerMask::DefaultRaycast(),
+                 QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
+                                         LayerMask mask = LayerMask::All(),
                                          QueryTriggers triggers = QueryTriggers::Collide);
     std::vector<Collider*> OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents,
                                       const glm::quat& rotation = glm::quat(1, 0, 0, 0),

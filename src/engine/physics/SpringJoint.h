@@ -9,7 +9,7 @@ namespace engine {
 class SpringJoint : public Joint {
 public:
     float Spring() const { return _spring; }
-    void SetSpring(float newtonsPerMetre);   // 0 – 1000 (held doll: 50); any value stays stable
+    void SetSpring(float newtonsPerMetre);  // 0 – 1000 (held doll: 50); any value stays stable
     float Damper() const { return _damper; }
     void SetDamper(float newtonSecondsPerMetre);  // 0 – 100 (held doll: 5)
     float MinDistance() const { return _minDistance; }

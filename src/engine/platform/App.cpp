@@ -26,17 +26,36 @@ namespace {
 
 bool MapKey(SDL_Keycode code, Key& key) {
     switch (code) {
-        case SDLK_z: key = Key::Z; return true;
+        case SDLK_z:
+            key = Key::Z;
+            return true;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: key = Key::Return; return true;
-        case SDLK_ESCAPE: key = Key::Escape; return true;
-        case SDLK_SPACE: key = Key::Space; return true;
-        case SDLK_F11: key = Key::F11; return true;
-        case SDLK_r: key = Key::R; return true;
-        case SDLK_s: key = Key::S; return true;
-        case SDLK_n: key = Key::N; return true;
-        case SDLK_p: key = Key::P; return true;
-        default: return false;
+        case SDLK_KP_ENTER:
+            key = Key::Return;
+            return true;
+        case SDLK_ESCAPE:
+            key = Key::Escape;
+            return true;
+        case SDLK_SPACE:
+            key = Key::Space;
+            return true;
+        case SDLK_F11:
+            key = Key::F11;
+            return true;
+        case SDLK_r:
+            key = Key::R;
+            return true;
+        case SDLK_s:
+            key = Key::S;
+            return true;
+        case SDLK_n:
+            key = Key::N;
+            return true;
+        case SDLK_p:
+            key = Key::P;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -99,7 +118,9 @@ struct App::Impl {
         bool keepRunning = true;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: keepRunning = false; break;
+                case SDL_QUIT:
+                    keepRunning = false;
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         glm::ivec2 size = window->PixelSize();
@@ -110,15 +131,18 @@ struct App::Impl {
                 // Touch-made mouse events are dropped: the finger events already carry the touch.
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                        input.QueuePointerDown(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), false);
+                        input.QueuePointerDown(
+                            ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), false);
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                        input.QueuePointerUp(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                        input.QueuePointerUp(
+                            ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                     break;
                 case SDL_MOUSEMOTION:
                     if (e.motion.which != SDL_TOUCH_MOUSEID)
-                        input.QueuePointerMove(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                        input.QueuePointerMove(
+                            ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                     break;
                 // Finger positions are 0..1 of the window; only the first finger down is the pointer.
                 case SDL_FINGERDOWN:
@@ -126,17 +150,21 @@ struct App::Impl {
                     if (!fingerDown) {
                         fingerDown = true;
                         primaryFinger = e.tfinger.fingerId;
-                        input.QueuePointerDown({e.tfinger.x * static_cast<float>(px.x), e.tfinger.y * static_cast<float>(px.y)}, true);
+                        input.QueuePointerDown(
+                            {e.tfinger.x * static_cast<float>(px.x), e.tfinger.y * static_cast<float>(px.y)},
+                            true);
                     }
                     break;
                 case SDL_FINGERMOTION:
                     if (fingerDown && e.tfinger.fingerId == primaryFinger)
-                        input.QueuePointerMove({e.tfinger.x * static_cast<float>(px.x), e.tfinger.y * static_cast<float>(px.y)});
+                        input.QueuePointerMove(
+                            {e.tfinger.x * static_cast<float>(px.x), e.tfinger.y * static_cast<float>(px.y)});
                     break;
                 case SDL_FINGERUP:
                     if (fingerDown && e.tfinger.fingerId == primaryFinger) {
                         fingerDown = false;
-                        input.QueuePointerUp({e.tfinger.x * static_cast<float>(px.x), e.tfinger.y * static_cast<float>(px.y)});
+                        input.QueuePointerUp(
+                            {e.tfinger.x * static_cast<float>(px.x), e.tfinger.y * static_cast<float>(px.y)});
                     }
                     break;
                 case SDL_KEYDOWN: {
@@ -151,7 +179,8 @@ struct App::Impl {
                     Haptics::CloseDevices();
                     Haptics::OpenDevices();
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         return keepRunning;
@@ -159,7 +188,8 @@ struct App::Impl {
 
     void WriteScreenshot() {
         std::vector<uint8_t> pixels = renderer->ReadPixels();
-        std::string error = WritePng(options.screenshot, renderer->ViewportWidth(), renderer->ViewportHeight(), pixels);
+        std::string error =
+            WritePng(options.screenshot, renderer->ViewportWidth(), renderer->ViewportHeight(), pixels);
         if (error.empty()) {
             LogInfo() << "Saved screenshot " << options.screenshot << " (" << renderer->ViewportWidth() << "x"
                       << renderer->ViewportHeight() << ")";
@@ -198,10 +228,12 @@ std::string App::Start() {
     if (!o.dataDir.empty()) DataFolder::Set(o.dataDir);
 #endif
 
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return std::string("SDL could not start: ") + SDL_GetError();
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        return std::string("SDL could not start: ") + SDL_GetError();
     s.sdlStarted = true;
     // Controllers and device haptics are optional: a machine without them still plays.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) LogDebug() << "No game controller support: " << SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        LogDebug() << "No game controller support: " << SDL_GetError();
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) LogDebug() << "No haptics support: " << SDL_GetError();
 
     GlWindow::Options windowOptions;
@@ -225,7 +257,8 @@ std::string App::Start() {
     // No sound device: the game plays on silently, said once.
     if (std::string error = AudioSystem::Open(o.headless); !error.empty()) {
         LogInfo() << "Sound is off (" << error << ")";
-        if (!o.headless && !AudioSystem::Open(true).empty()) LogWarning() << "Not even silent sound could start";
+        if (!o.headless && !AudioSystem::Open(true).empty())
+            LogWarning() << "Not even silent sound could start";
     }
     Haptics::OpenDevices();
 
@@ -255,7 +288,8 @@ bool App::RunOneFrame() {
     float dt = static_cast<float>(now - s.lastCounter) / static_cast<float>(SDL_GetPerformanceFrequency());
     s.lastCounter = now;
     // The scene's resolution follows the frames that were drawn, start to start.
-    if (s.sceneScale && s.pacing.drawEvery == 1 && _framesRun > 0) s.renderer->SetSceneScale(s.sceneScale->Update(dt));
+    if (s.sceneScale && s.pacing.drawEvery == 1 && _framesRun > 0)
+        s.renderer->SetSceneScale(s.sceneScale->Update(dt));
     // A fixed clock makes headless runs repeat exactly.
     if (o.headless || s.pacing.fixedClock) dt = kHeadlessFrameSeconds;
 
@@ -265,8 +299,8 @@ bool App::RunOneFrame() {
     const int frame = _framesRun + 1;
     const bool finalFrame = o.frames > 0 && frame >= o.frames;
     if (o.headless) {
-        const bool captured = !o.screenshot.empty() && (o.screenshotAt > 0 ? frame == o.screenshotAt
-                                                                           : o.frames <= 0 || finalFrame);
+        const bool captured = !o.screenshot.empty() &&
+                              (o.screenshotAt > 0 ? frame == o.screenshotAt : o.frames <= 0 || finalFrame);
         s.renderer->submitToGpu = captured;
     } else if (s.pacing.drawEvery > 1) {
         s.renderer->submitToGpu = finalFrame || frame % s.pacing.drawEvery == 0;
@@ -275,9 +309,11 @@ bool App::RunOneFrame() {
     s.world->Tick(dt);
     ++_framesRun;
 
-    const bool lastFrame = !keepRunning || s.world->QuitRequested() || (o.frames > 0 && _framesRun >= o.frames);
+    const bool lastFrame =
+        !keepRunning || s.world->QuitRequested() || (o.frames > 0 && _framesRun >= o.frames);
     // The back buffer still holds this frame until the swap, so it is read here.
-    if (!o.screenshot.empty() && (o.screenshotAt > 0 ? _framesRun == o.screenshotAt : lastFrame)) s.WriteScreenshot();
+    if (!o.screenshot.empty() && (o.screenshotAt > 0 ? _framesRun == o.screenshotAt : lastFrame))
+        s.WriteScreenshot();
     s.window->Swap();
 
     const int fps = s.world->TargetFrameRate();
@@ -287,7 +323,8 @@ bool App::RunOneFrame() {
 #else
     if (!o.headless && fps > 0) {
         const double budget = 1.0 / fps;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
         if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
 #endif

@@ -7,13 +7,15 @@
 // Mesa keeps a few allocations for the life of the process. Its libraries are pinned (never unloaded)
 // so the leak report can name them, and those reports are silenced; leaks in our own code still fail.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libEGL_mesa\nleak:libLLVM\nleak:libglapi\nleak:libgbm\nleak:libGLX_mesa\n"
+    return "leak:swrast_dri.so\nleak:libEGL_mesa\nleak:libLLVM\nleak:libglapi\nleak:libgbm\nleak:libGLX_"
+           "mesa\n"
            "leak:libdbus\nleak:libSDL2\n";
 }
 namespace {
 void PinGraphicsDrivers() {
-    for (const char* name : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                             "libLLVM-15.so.1", "libglapi.so.0", "libgbm.so.1", "libEGL.so.1", "libGL.so.1"})
+    for (const char* name :
+         {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+          "libLLVM-15.so.1", "libglapi.so.0", "libgbm.so.1", "libEGL.so.1", "libGL.so.1"})
         dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 }  // namespace
@@ -28,7 +30,8 @@ namespace engine {
 namespace {
 // Tries one GL flavour; returns the context or null.
 SDL_GLContext TryContext(SDL_Window* window, bool gles) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     return SDL_GL_CreateContext(window);
@@ -58,8 +61,8 @@ GlWindow::CreateResult GlWindow::Create(const Options& options) {
     if (options.resizable && !options.headless) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen && !options.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.size.x, options.size.y, flags);
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, options.size.x, options.size.y, flags);
     if (!window) {
         result.error = std::string("the window could not be opened (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -72,7 +75,8 @@ GlWindow::CreateResult GlWindow::Create(const Options& options) {
         context = TryContext(window, true);
     }
     if (!context) {
-        result.error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context could be made (") + SDL_GetError() +
+        result.error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context could be made (") +
+                       SDL_GetError() +
                        "); update the graphics driver, or try --headless for the software renderer";
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -105,7 +109,8 @@ void GlWindow::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window)); }
 
 void GlWindow::ToggleFullscreen() {
     _fullscreen = !_fullscreen;
-    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(_window), _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(_window),
+                            _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 }  // namespace engine

@@ -26,10 +26,14 @@ Devices& D() {
 Haptics::Effect Haptics::Describe(HapticImpact impact) {
     // Strength 0–1 and milliseconds, tuned to feel like a phone's impact taps on a controller's motors.
     switch (impact) {
-        case HapticImpact::Light: return {impact, 0.30f, 40, 0};
-        case HapticImpact::Medium: return {impact, 0.60f, 60, 0};
-        case HapticImpact::Heavy: return {impact, 1.00f, 90, 0};
-        case HapticImpact::Soft: return {impact, 0.45f, 120, 0};
+        case HapticImpact::Light:
+            return {impact, 0.30f, 40, 0};
+        case HapticImpact::Medium:
+            return {impact, 0.60f, 60, 0};
+        case HapticImpact::Heavy:
+            return {impact, 1.00f, 90, 0};
+        case HapticImpact::Soft:
+            return {impact, 0.45f, 120, 0};
     }
     return {impact, 0.0f, 0, 0};
 }
@@ -46,6 +50,8 @@ void Haptics::Play(HapticImpact impact) {
         for (SDL_Haptic* h : d.haptics)
             if (SDL_HapticRumblePlay(h, effect.strength, effect.durationMs) == 0) ++effect.devicesReached;
     }
+// Inline JavaScript below: the C++ formatter would break it (!== becomes ! ==).
+// clang-format off
 #ifdef __EMSCRIPTEN__
     // A phone's browser buzzes through the page, once the player has touched it (before that the
     // browser refuses and complains); desktop browsers have no vibrate.
@@ -60,6 +66,7 @@ void Haptics::Play(HapticImpact impact) {
     }, effect.durationMs);
     effect.devicesReached += buzzed;
 #endif
+    // clang-format on
     d.recent.push_back(effect);
     if (d.recent.size() > kHistory) d.recent.erase(d.recent.begin());
 }
@@ -84,7 +91,8 @@ void Haptics::OpenDevices() {
             SDL_HapticClose(h);
     }
     if (!d.controllers.empty() || !d.haptics.empty())
-        LogDebug() << "Haptics: " << d.controllers.size() << " controller(s), " << d.haptics.size() << " haptic device(s)";
+        LogDebug() << "Haptics: " << d.controllers.size() << " controller(s), " << d.haptics.size()
+                   << " haptic device(s)";
 }
 
 void Haptics::CloseDevices() {

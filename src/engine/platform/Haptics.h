@@ -16,7 +16,7 @@ public:
 
     struct Effect {
         HapticImpact impact;
-        float strength;      // 0–1, low-frequency motor
+        float strength;  // 0–1, low-frequency motor
         uint32_t durationMs;
         int devicesReached;  // controllers and haptic devices that took it
     };

@@ -24,7 +24,8 @@ std::string WhyNot(const std::string& text, long long min, long long max) {
     char* end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || end == text.c_str() || *end != '\0') return "\"" + text + "\" is not a whole number";
-    if ((errno == ERANGE && v > 0) || v > max) return text + " is too large (at most " + std::to_string(max) + ")";
+    if ((errno == ERANGE && v > 0) || v > max)
+        return text + " is too large (at most " + std::to_string(max) + ")";
     if (errno == ERANGE || v < min) return text + " is too small (at least " + std::to_string(min) + ")";
     return "\"" + text + "\" is not usable";
 }
@@ -33,7 +34,8 @@ bool ParseSize(const std::string& text, glm::ivec2& out) {
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
     long long w = 0, h = 0;
-    if (!ParseInt(text.substr(0, x), 16, 16384, w) || !ParseInt(text.substr(x + 1), 16, 16384, h)) return false;
+    if (!ParseInt(text.substr(0, x), 16, 16384, w) || !ParseInt(text.substr(x + 1), 16, 16384, h))
+        return false;
     out = {static_cast<int>(w), static_cast<int>(h)};
     return true;
 }
@@ -108,26 +110,33 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
             if (inlineValue) return fail("--no-vsync", "takes no value");
             o.vsync = false;
         } else if (name == "--frames") {
-            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--frames", "needs a number of frames: " + WhyNot(v, 1, 100000000));
+            if (!next(v) || !ParseInt(v, 1, 100000000, n))
+                return fail("--frames", "needs a number of frames: " + WhyNot(v, 1, 100000000));
             o.frames = static_cast<int>(n);
         } else if (name == "--fps") {
-            if (!next(v) || !ParseInt(v, 1, 1000, n)) return fail("--fps", "needs a frame rate: " + WhyNot(v, 1, 1000));
+            if (!next(v) || !ParseInt(v, 1, 1000, n))
+                return fail("--fps", "needs a frame rate: " + WhyNot(v, 1, 1000));
             o.targetFps = static_cast<int>(n);
         } else if (name == "--screenshot") {
-            if (!next(v) || v.empty()) return fail("--screenshot", "needs a file name, e.g. --screenshot out.png");
+            if (!next(v) || v.empty())
+                return fail("--screenshot", "needs a file name, e.g. --screenshot out.png");
             o.screenshot = v;
         } else if (name == "--screenshot-at") {
-            if (!next(v) || !ParseInt(v, 1, 100000000, n)) return fail("--screenshot-at", "needs a frame number: " + WhyNot(v, 1, 100000000));
+            if (!next(v) || !ParseInt(v, 1, 100000000, n))
+                return fail("--screenshot-at", "needs a frame number: " + WhyNot(v, 1, 100000000));
             o.screenshotAt = static_cast<int>(n);
         } else if (name == "--seed") {
-            if (!next(v) || !ParseInt(v, 0, INT64_MAX, n)) return fail("--seed", "needs a seed: " + WhyNot(v, 0, INT64_MAX));
+            if (!next(v) || !ParseInt(v, 0, INT64_MAX, n))
+                return fail("--seed", "needs a seed: " + WhyNot(v, 0, INT64_MAX));
             o.seed = static_cast<uint64_t>(n);
             o.hasSeed = true;
         } else if (name == "--data-dir") {
             if (!next(v) || v.empty()) return fail("--data-dir", "needs a folder");
             o.dataDir = v;
         } else if (name == "--ragdoll-report") {
-            if (!next(v) || v.empty()) return fail("--ragdoll-report", "needs a model file, e.g. --ragdoll-report characters/humanoid.glb");
+            if (!next(v) || v.empty())
+                return fail("--ragdoll-report",
+                            "needs a model file, e.g. --ragdoll-report characters/humanoid.glb");
             o.ragdollReport = v;
         } else if (name == "--json") {
             if (!flag(o.json)) return fail("--json", "takes no value");
@@ -138,18 +147,22 @@ LaunchOptions::ParseResult LaunchOptions::Parse(const std::vector<std::string>& 
             o.scene = v;
         } else if (name == "--render-scale") {
             if (!next(v) || !ParseScale(v, o.renderScale))
-                return fail("--render-scale", "needs \"auto\" or a share of the screen from 0.25 to 1 (got \"" + v + "\")");
+                return fail("--render-scale",
+                            "needs \"auto\" or a share of the screen from 0.25 to 1 (got \"" + v + "\")");
         } else if (name == "--size") {
-            if (!next(v) || !ParseSize(v, o.size)) return fail("--size", "needs WIDTHxHEIGHT in pixels, 16 to 16384 each (got \"" + v + "\")");
+            if (!next(v) || !ParseSize(v, o.size))
+                return fail("--size", "needs WIDTHxHEIGHT in pixels, 16 to 16384 each (got \"" + v + "\")");
         } else {
             return fail(a, "unknown option (see --help)");
         }
     }
     if (o.json && o.ragdollReport.empty()) return fail("--json", "goes with --ragdoll-report MODEL");
-    if (o.screenshotAt > 0 && o.screenshot.empty()) return fail("--screenshot-at", "needs --screenshot FILE.png as well");
+    if (o.screenshotAt > 0 && o.screenshot.empty())
+        return fail("--screenshot-at", "needs --screenshot FILE.png as well");
     if (o.screenshotAt > 0 && o.frames > 0 && o.screenshotAt > o.frames)
-        return fail("--screenshot-at", std::to_string(o.screenshotAt) + " is after the last frame (--frames " +
-                                           std::to_string(o.frames) + ")");
+        return fail("--screenshot-at", std::to_string(o.screenshotAt) +
+                                           " is after the last frame (--frames " + std::to_string(o.frames) +
+                                           ")");
     out = o;
     return result;
 }

@@ -12,15 +12,15 @@ namespace engine {
 struct LaunchOptions {
     glm::ivec2 size{540, 960};  // window size in pixels, portrait by default
     bool fullscreen = false;
-    bool headless = false;      // offscreen video, dummy audio, fixed 1/60 s frames
+    bool headless = false;  // offscreen video, dummy audio, fixed 1/60 s frames
     bool autoplay = false;
     bool verbose = false;       // debug log lines too (analytics events, per-merge notes)
     bool physicsDebug = false;  // draw the physics debug view (bodies, contacts, joint frames) from the start
     bool vsync = true;
-    int frames = 0;             // run this many frames, then quit; 0 runs until quit
+    int frames = 0;  // run this many frames, then quit; 0 runs until quit
     int targetFps = 60;
-    std::string screenshot;     // PNG written after the last frame (or at screenshotAt)
-    int screenshotAt = -1;      // 1-based frame number for the screenshot, -1: the last frame
+    std::string screenshot;  // PNG written after the last frame (or at screenshotAt)
+    int screenshotAt = -1;   // 1-based frame number for the screenshot, -1: the last frame
     uint64_t seed = 0;
     bool hasSeed = false;
     std::string dataDir;        // user data folder; empty: the platform default

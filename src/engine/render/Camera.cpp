@@ -75,7 +75,8 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
     glm::vec2 size = ScreenSize();
     glm::vec2 ndc{screen.x / size.x * 2.0f - 1.0f, 1.0f - screen.y / size.y * 2.0f};
-    float halfHeight = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f) * screen.z;
+    float halfHeight =
+        orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f) * screen.z;
     float halfWidth = halfHeight * Aspect();
     const Transform& t = transform();
     return t.Position() + t.Right() * (ndc.x * halfWidth) + t.Up() * (ndc.y * halfHeight) +
@@ -84,7 +85,8 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 
 Ray Camera::ScreenPointToRay(glm::vec2 screen) const {
     glm::vec3 nearPoint = ScreenToWorldPoint({screen, nearClip});
-    glm::vec3 direction = orthographic ? transform().Forward() : glm::normalize(nearPoint - transform().Position());
+    glm::vec3 direction =
+        orthographic ? transform().Forward() : glm::normalize(nearPoint - transform().Position());
     return {nearPoint, direction};
 }
 

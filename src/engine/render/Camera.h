@@ -15,12 +15,12 @@ namespace engine {
 class Camera : public Component {
 public:
     bool orthographic = false;
-    float fieldOfView = 40.0f;       // vertical, degrees, 10–120
-    float orthographicSize = 5.0f;   // half the visible height in world units
-    float nearClip = 0.1f;           // world units
-    float farClip = 200.0f;          // world units
+    float fieldOfView = 40.0f;                        // vertical, degrees, 10–120
+    float orthographicSize = 5.0f;                    // half the visible height in world units
+    float nearClip = 0.1f;                            // world units
+    float farClip = 200.0f;                           // world units
     glm::vec4 clearColor{0.55f, 0.78f, 0.95f, 1.0f};  // behind everything; the backdrop usually covers it
-    bool isMain = true;              // the main camera is the first enabled one marked main
+    bool isMain = true;                               // the main camera is the first enabled one marked main
 
     // The scene's main camera (first active one with isMain, else the first active one), or nullptr.
     static Camera* Main(World& world);

@@ -1,7 +1,7 @@
 #include "engine/render/GltfModel.h"
 
-#include <glm/gtc/type_ptr.hpp>
 #include <tiny_gltf.h>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/ContentFile.h"
 #include "engine/core/ContentPath.h"
@@ -11,7 +11,8 @@ namespace engine {
 namespace {
 
 // Reads accessor `index` as floats (components per element in `width`), whatever its stored type.
-bool ReadFloats(const tinygltf::Model& model, int index, int width, std::vector<float>& out, std::string& error) {
+bool ReadFloats(const tinygltf::Model& model, int index, int width, std::vector<float>& out,
+                std::string& error) {
     if (index < 0 || index >= static_cast<int>(model.accessors.size())) {
         error = "accessor " + std::to_string(index) + " does not exist";
         return false;
@@ -32,7 +33,8 @@ bool ReadFloats(const tinygltf::Model& model, int index, int width, std::vector<
     }
     const size_t stride = view.byteStride ? view.byteStride : static_cast<size_t>(components * componentSize);
     const size_t start = view.byteOffset + acc.byteOffset;
-    if (acc.count > 0 && start + stride * (acc.count - 1) + static_cast<size_t>(components * componentSize) > buffer.data.size()) {
+    if (acc.count > 0 && start + stride * (acc.count - 1) + static_cast<size_t>(components * componentSize) >
+                             buffer.data.size()) {
         error = "accessor " + std::to_string(index) + " reads past the end of its buffer";
         return false;
     }
@@ -43,13 +45,29 @@ bool ReadFloats(const tinygltf::Model& model, int index, int width, std::vector<
             const unsigned char* q = p + c * componentSize;
             float v = 0.0f;
             switch (acc.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: memcpy(&v, q, 4); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *q; if (acc.normalized) v /= 255.0f; break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    memcpy(&v, q, 4);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    v = *q;
+                    if (acc.normalized) v /= 255.0f;
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                    uint16_t s; memcpy(&s, q, 2); v = s; if (acc.normalized) v /= 65535.0f; break;
+                    uint16_t s;
+                    memcpy(&s, q, 2);
+                    v = s;
+                    if (acc.normalized) v /= 65535.0f;
+                    break;
                 }
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: { uint32_t s; memcpy(&s, q, 4); v = static_cast<float>(s); break; }
-                default: error = "accessor " + std::to_string(index) + " has an unsupported component type"; return false;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+                    uint32_t s;
+                    memcpy(&s, q, 4);
+                    v = static_cast<float>(s);
+                    break;
+                }
+                default:
+                    error = "accessor " + std::to_string(index) + " has an unsupported component type";
+                    return false;
             }
             out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = v;
         }
@@ -76,7 +94,8 @@ bool LoadMesh(const tinygltf::Model& model, const tinygltf::Mesh& source, Mesh& 
         if (!ReadFloats(model, attribute("POSITION"), 3, pos, error)) return false;
         const size_t count = pos.size() / 3;
         if (attribute("NORMAL") >= 0 && !ReadFloats(model, attribute("NORMAL"), 3, nrm, error)) return false;
-        if (attribute("TEXCOORD_0") >= 0 && !ReadFloats(model, attribute("TEXCOORD_0"), 2, uv, error)) return false;
+        if (attribute("TEXCOORD_0") >= 0 && !ReadFloats(model, attribute("TEXCOORD_0"), 2, uv, error))
+            return false;
         if (attribute("JOINTS_0") >= 0) {
             if (!ReadFloats(model, attribute("JOINTS_0"), 4, joints, error)) return false;
             if (attribute("WEIGHTS_0") < 0 || !ReadFloats(model, attribute("WEIGHTS_0"), 4, weights, error)) {
@@ -92,9 +111,11 @@ bool LoadMesh(const tinygltf::Model& model, const tinygltf::Mesh& source, Mesh& 
         const uint32_t base = static_cast<uint32_t>(mesh.positions.size());
         for (size_t i = 0; i < count; ++i) {
             mesh.positions.emplace_back(pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]);
-            mesh.normals.push_back(nrm.size() == 3 * count ? glm::vec3(nrm[3 * i], nrm[3 * i + 1], nrm[3 * i + 2])
-                                                           : glm::vec3(0, 1, 0));
-            mesh.uvs.push_back(uv.size() == 2 * count ? glm::vec2(uv[2 * i], uv[2 * i + 1]) : glm::vec2(0.0f));
+            mesh.normals.push_back(nrm.size() == 3 * count
+                                       ? glm::vec3(nrm[3 * i], nrm[3 * i + 1], nrm[3 * i + 2])
+                                       : glm::vec3(0, 1, 0));
+            mesh.uvs.push_back(uv.size() == 2 * count ? glm::vec2(uv[2 * i], uv[2 * i + 1])
+                                                      : glm::vec2(0.0f));
             if (!joints.empty()) {
                 glm::uvec4 j(joints[4 * i], joints[4 * i + 1], joints[4 * i + 2], joints[4 * i + 3]);
                 for (int c = 0; c < 4; ++c)
@@ -137,21 +158,28 @@ bool LoadAnimation(const tinygltf::Model& model, const tinygltf::Animation& sour
         Animation::Channel channel;
         channel.node = src.target_node;
         int width = 3;
-        if (src.target_path == "translation") channel.path = Animation::Path::Translation;
-        else if (src.target_path == "rotation") channel.path = Animation::Path::Rotation, width = 4;
-        else if (src.target_path == "scale") channel.path = Animation::Path::Scale;
-        else continue;  // morph weights: not used by the game
+        if (src.target_path == "translation")
+            channel.path = Animation::Path::Translation;
+        else if (src.target_path == "rotation")
+            channel.path = Animation::Path::Rotation, width = 4;
+        else if (src.target_path == "scale")
+            channel.path = Animation::Path::Scale;
+        else
+            continue;  // morph weights: not used by the game
         const tinygltf::AnimationSampler& sampler = source.samplers[static_cast<size_t>(src.sampler)];
-        if (sampler.interpolation == "STEP") channel.interpolation = Animation::Interpolation::Step;
-        else if (sampler.interpolation == "CUBICSPLINE") channel.interpolation = Animation::Interpolation::CubicSpline;
+        if (sampler.interpolation == "STEP")
+            channel.interpolation = Animation::Interpolation::Step;
+        else if (sampler.interpolation == "CUBICSPLINE")
+            channel.interpolation = Animation::Interpolation::CubicSpline;
         std::vector<float> values;
         if (!ReadFloats(model, sampler.input, 1, channel.times, error) ||
             !ReadFloats(model, sampler.output, width, values, error))
             return false;
         const size_t perKey = channel.interpolation == Animation::Interpolation::CubicSpline ? 3 : 1;
-        if (channel.times.empty() || values.size() != channel.times.size() * perKey * static_cast<size_t>(width)) {
-            error = "a " + src.target_path + " channel has " + std::to_string(channel.times.size()) + " keys and " +
-                    std::to_string(values.size() / static_cast<size_t>(width)) + " values";
+        if (channel.times.empty() ||
+            values.size() != channel.times.size() * perKey * static_cast<size_t>(width)) {
+            error = "a " + src.target_path + " channel has " + std::to_string(channel.times.size()) +
+                    " keys and " + std::to_string(values.size() / static_cast<size_t>(width)) + " values";
             return false;
         }
         for (size_t k = 1; k < channel.times.size(); ++k)
@@ -160,7 +188,8 @@ bool LoadAnimation(const tinygltf::Model& model, const tinygltf::Animation& sour
                 return false;
             }
         for (size_t v = 0; v < values.size(); v += static_cast<size_t>(width))
-            channel.values.emplace_back(values[v], values[v + 1], values[v + 2], width == 4 ? values[v + 3] : 0.0f);
+            channel.values.emplace_back(values[v], values[v + 1], values[v + 2],
+                                        width == 4 ? values[v + 3] : 0.0f);
         out.channels.push_back(std::move(channel));
     }
     return true;
@@ -196,14 +225,16 @@ GltfLoadResult LoadGltf(const std::string& path) {
         auto mesh = std::make_shared<Mesh>();
         std::string error;
         if (!LoadMesh(model, model.meshes[m], *mesh, error)) {
-            result.error = file + ": mesh " + std::to_string(m) + " \"" + model.meshes[m].name + "\": " + error;
+            result.error =
+                file + ": mesh " + std::to_string(m) + " \"" + model.meshes[m].name + "\": " + error;
             return result;
         }
         glm::vec4 color(1.0f);
         if (!model.meshes[m].primitives.empty()) {
             int mat = model.meshes[m].primitives[0].material;
             if (mat >= 0 && mat < static_cast<int>(model.materials.size())) {
-                const auto& f = model.materials[static_cast<size_t>(mat)].pbrMetallicRoughness.baseColorFactor;
+                const auto& f =
+                    model.materials[static_cast<size_t>(mat)].pbrMetallicRoughness.baseColorFactor;
                 if (f.size() == 4) color = glm::vec4(f[0], f[1], f[2], f[3]);
             }
         }
@@ -220,42 +251,51 @@ GltfLoadResult LoadGltf(const std::string& path) {
         if (src.matrix.size() == 16) {
             glm::dmat4 m = glm::make_mat4(src.matrix.data());
             node.translation = glm::vec3(m[3]);
-            node.scale = glm::vec3(glm::length(glm::dvec3(m[0])), glm::length(glm::dvec3(m[1])), glm::length(glm::dvec3(m[2])));
-            glm::mat3 r(glm::vec3(m[0]) / node.scale.x, glm::vec3(m[1]) / node.scale.y, glm::vec3(m[2]) / node.scale.z);
+            node.scale = glm::vec3(glm::length(glm::dvec3(m[0])), glm::length(glm::dvec3(m[1])),
+                                   glm::length(glm::dvec3(m[2])));
+            glm::mat3 r(glm::vec3(m[0]) / node.scale.x, glm::vec3(m[1]) / node.scale.y,
+                        glm::vec3(m[2]) / node.scale.z);
             node.rotation = glm::quat_cast(r);
         }
-        if (src.translation.size() == 3) node.translation = glm::vec3(src.translation[0], src.translation[1], src.translation[2]);
+        if (src.translation.size() == 3)
+            node.translation = glm::vec3(src.translation[0], src.translation[1], src.translation[2]);
         if (src.rotation.size() == 4)
-            node.rotation = glm::quat(static_cast<float>(src.rotation[3]), static_cast<float>(src.rotation[0]),
-                                      static_cast<float>(src.rotation[1]), static_cast<float>(src.rotation[2]));
+            node.rotation =
+                glm::quat(static_cast<float>(src.rotation[3]), static_cast<float>(src.rotation[0]),
+                          static_cast<float>(src.rotation[1]), static_cast<float>(src.rotation[2]));
         if (src.scale.size() == 3) node.scale = glm::vec3(src.scale[0], src.scale[1], src.scale[2]);
         for (int child : src.children)
-            if (child >= 0 && child < static_cast<int>(model.nodes.size())) out->nodes[static_cast<size_t>(child)].parent = static_cast<int>(n);
+            if (child >= 0 && child < static_cast<int>(model.nodes.size()))
+                out->nodes[static_cast<size_t>(child)].parent = static_cast<int>(n);
     }
     for (size_t s = 0; s < model.skins.size(); ++s) {
         const tinygltf::Skin& src = model.skins[s];
         if (src.joints.size() > static_cast<size_t>(Mesh::kMaxBones)) {
-            result.error = file + ": skin " + std::to_string(s) + " has " + std::to_string(src.joints.size()) +
-                           " joints, more than " + std::to_string(Mesh::kMaxBones);
+            result.error = file + ": skin " + std::to_string(s) + " has " +
+                           std::to_string(src.joints.size()) + " joints, more than " +
+                           std::to_string(Mesh::kMaxBones);
             return result;
         }
         GltfModel::Skin skin;
         skin.joints = src.joints;
         std::vector<float> matrices;
         std::string error;
-        if (src.inverseBindMatrices >= 0 && !ReadFloats(model, src.inverseBindMatrices, 16, matrices, error)) {
+        if (src.inverseBindMatrices >= 0 &&
+            !ReadFloats(model, src.inverseBindMatrices, 16, matrices, error)) {
             result.error = file + ": skin " + std::to_string(s) + " inverse bind matrices: " + error;
             return result;
         }
         for (size_t j = 0; j < src.joints.size(); ++j)
-            skin.bindPoses.push_back(matrices.size() >= 16 * (j + 1) ? glm::make_mat4(&matrices[16 * j]) : glm::mat4(1.0f));
+            skin.bindPoses.push_back(matrices.size() >= 16 * (j + 1) ? glm::make_mat4(&matrices[16 * j])
+                                                                     : glm::mat4(1.0f));
         out->skins.push_back(std::move(skin));
     }
     for (size_t a = 0; a < model.animations.size(); ++a) {
         GltfModel::Animation animation;
         std::string error;
         if (!LoadAnimation(model, model.animations[a], animation, error)) {
-            result.error = file + ": animation " + std::to_string(a) + " \"" + model.animations[a].name + "\": " + error;
+            result.error =
+                file + ": animation " + std::to_string(a) + " \"" + model.animations[a].name + "\": " + error;
             return result;
         }
         out->animations.push_back(std::move(animation));

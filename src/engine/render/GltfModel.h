@@ -17,16 +17,16 @@ namespace engine {
 struct GltfModel {
     struct Node {
         std::string name;
-        int parent = -1;           // index into nodes, -1 for a root
+        int parent = -1;  // index into nodes, -1 for a root
         glm::vec3 translation{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 scale{1.0f};
-        int mesh = -1;             // index into meshes, or -1
-        int skin = -1;             // index into skins for a skinned mesh, or -1
+        int mesh = -1;  // index into meshes, or -1
+        int skin = -1;  // index into skins for a skinned mesh, or -1
     };
     struct Skin {
-        std::vector<int> joints;          // node indices; bone i of the skinned mesh is nodes[joints[i]]
-        std::vector<glm::mat4> bindPoses; // inverse bind matrices, one per joint
+        std::vector<int> joints;           // node indices; bone i of the skinned mesh is nodes[joints[i]]
+        std::vector<glm::mat4> bindPoses;  // inverse bind matrices, one per joint
     };
 
     std::vector<std::shared_ptr<Mesh>> meshes;
@@ -39,9 +39,9 @@ struct GltfModel {
             int node = -1;
             Path path = Path::Translation;
             Interpolation interpolation = Interpolation::Linear;
-            std::vector<float> times;        // seconds, ascending
-            std::vector<glm::vec4> values;   // xyz, or a quaternion as xyzw; cubic: in-tangent, value,
-                                             // out-tangent for each key
+            std::vector<float> times;       // seconds, ascending
+            std::vector<glm::vec4> values;  // xyz, or a quaternion as xyzw; cubic: in-tangent, value,
+                                            // out-tangent for each key
         };
         std::string name;
         std::vector<Channel> channels;

@@ -10,8 +10,8 @@ namespace engine {
 class Light : public Component {
 public:
     glm::vec3 color{1.0f, 0.97f, 0.92f};
-    float intensity = 1.0f;                    // 0–3
-    glm::vec3 skyColor{0.62f, 0.68f, 0.80f};   // ambient from above
+    float intensity = 1.0f;                      // 0–3
+    glm::vec3 skyColor{0.62f, 0.68f, 0.80f};     // ambient from above
     glm::vec3 groundColor{0.42f, 0.36f, 0.40f};  // ambient from below
     float wrap = 0.5f;  // 0 plain Lambert, 1 light wraps all the way round: softer terminator
 

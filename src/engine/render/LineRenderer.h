@@ -10,9 +10,9 @@ namespace engine {
 // A polyline drawn as a flat ribbon that faces the camera. With no points (or one) nothing shows.
 class LineRenderer : public Component {
 public:
-    float width = 0.05f;          // world units, 0.005–1
-    glm::vec4 color{1.0f};        // unlit; alpha below 1 blends
-    bool useWorldSpace = true;    // false: points are in this object's local space
+    float width = 0.05f;        // world units, 0.005–1
+    glm::vec4 color{1.0f};      // unlit; alpha below 1 blends
+    bool useWorldSpace = true;  // false: points are in this object's local space
 
     int PositionCount() const { return static_cast<int>(_points.size()); }
     // Grows with copies of the last point (or the origin), shrinks from the end.

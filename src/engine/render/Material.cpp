@@ -41,7 +41,8 @@ glm::vec4 Material::GetColor(const std::string& name) const {
     auto it = _colors.find(name);
     if (it != _colors.end()) return it->second;
     static std::set<std::string> reported;
-    if (reported.insert(name).second) LogWarning() << "Material has no colour property \"" << name << "\"; using white";
+    if (reported.insert(name).second)
+        LogWarning() << "Material has no colour property \"" << name << "\"; using white";
     return glm::vec4(1.0f);
 }
 

@@ -8,11 +8,11 @@ namespace engine {
 
 // How a material is drawn. Every shader reads the colour "baseColor"; the others add their own names.
 enum class ShaderKind {
-    Lit,         // soft cartoon lighting: wrapped diffuse, sky/ground ambient, rim; "baseColor" × texture
-    Unlit,       // "baseColor" × texture, no lighting (lines, particles, flat decals)
-    Glass,       // transparent, brighter at grazing angles, a soft highlight; "baseColor" alpha is the body
-    Backdrop,    // vertical gradient from "Color_c2df8d538a29426d87cca79e3feeba9c" (bottom) to
-                 // "Color_4426999063b847ddb3ca0200d0cd3a69" (top), unlit, drawn behind everything
+    Lit,       // soft cartoon lighting: wrapped diffuse, sky/ground ambient, rim; "baseColor" × texture
+    Unlit,     // "baseColor" × texture, no lighting (lines, particles, flat decals)
+    Glass,     // transparent, brighter at grazing angles, a soft highlight; "baseColor" alpha is the body
+    Backdrop,  // vertical gradient from "Color_c2df8d538a29426d87cca79e3feeba9c" (bottom) to
+               // "Color_4426999063b847ddb3ca0200d0cd3a69" (top), unlit, drawn behind everything
 };
 
 enum class BlendMode { Opaque, Transparent };

@@ -43,8 +43,8 @@ void Revolve(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
             float u = static_cast<float>(s) / static_cast<float>(segments);
             float a = u * glm::two_pi<float>();
             glm::vec3 radial{std::cos(a), 0.0f, std::sin(a)};
-            AddVertex(m, radial * p.radius + glm::vec3(0, p.y, 0), radial * p.normal.x + glm::vec3(0, p.normal.y, 0),
-                      {u, p.v});
+            AddVertex(m, radial * p.radius + glm::vec3(0, p.y, 0),
+                      radial * p.normal.x + glm::vec3(0, p.normal.y, 0), {u, p.v});
         }
     }
     for (size_t r = 0; r + 1 < profile.size(); ++r) {
@@ -64,10 +64,12 @@ void Disc(Mesh& m, float radius, float y, float normalY, int segments) {
                   {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
     for (int s = 0; s < segments; ++s)
-        m.indices.insert(m.indices.end(), {centre, centre + 1 + static_cast<uint32_t>(s), centre + 2 + static_cast<uint32_t>(s)});
+        m.indices.insert(m.indices.end(), {centre, centre + 1 + static_cast<uint32_t>(s),
+                                           centre + 2 + static_cast<uint32_t>(s)});
 }
 
-std::vector<ProfilePoint> HemisphereProfile(float radius, float centreY, bool top, int steps, float vFrom, float vTo) {
+std::vector<ProfilePoint> HemisphereProfile(float radius, float centreY, bool top, int steps, float vFrom,
+                                            float vTo) {
     std::vector<ProfilePoint> out;
     for (int i = 0; i <= steps; ++i) {
         float t = static_cast<float>(i) / static_cast<float>(steps);
@@ -117,7 +119,8 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(const glm::vec3& size, float cornerRadius
             const uint32_t base = static_cast<uint32_t>(m->positions.size());
             for (int j = 0; j <= n; ++j) {
                 for (int i = 0; i <= n; ++i) {
-                    glm::vec2 uv{static_cast<float>(i) / static_cast<float>(n), static_cast<float>(j) / static_cast<float>(n)};
+                    glm::vec2 uv{static_cast<float>(i) / static_cast<float>(n),
+                                 static_cast<float>(j) / static_cast<float>(n)};
                     glm::vec3 p{0.0f};
                     p[axis] = half[axis] * static_cast<float>(sign);
                     p[ua] = (uv.x * 2.0f - 1.0f) * half[ua];
@@ -146,7 +149,9 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(const glm::vec3& size, float cornerRadius
     return Finish(m);
 }
 
-std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments) { return Capsule(radius, 2.0f * radius, segments); }
+std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments) {
+    return Capsule(radius, 2.0f * radius, segments);
+}
 
 std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments) {
     auto m = std::make_shared<Mesh>();

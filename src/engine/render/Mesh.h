@@ -17,11 +17,11 @@ public:
 
     std::string name;
     std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> normals;        // one per position
-    std::vector<glm::vec2> uvs;            // empty or one per position
-    std::vector<glm::uvec4> boneIndices;   // skinned meshes: up to 4 bones per vertex
-    std::vector<glm::vec4> boneWeights;    // weights summing to 1
-    std::vector<uint32_t> indices;         // triangles, counter-clockwise front faces
+    std::vector<glm::vec3> normals;       // one per position
+    std::vector<glm::vec2> uvs;           // empty or one per position
+    std::vector<glm::uvec4> boneIndices;  // skinned meshes: up to 4 bones per vertex
+    std::vector<glm::vec4> boneWeights;   // weights summing to 1
+    std::vector<uint32_t> indices;        // triangles, counter-clockwise front faces
 
     // Bounds of the positions (both zero for an empty mesh).
     glm::vec3 BoundsMin() const;

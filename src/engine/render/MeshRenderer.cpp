@@ -15,7 +15,9 @@ Material& MeshRenderer::GetMaterial() {
     return *_instance;
 }
 
-void MeshRenderer::SetColor(const std::string& name, const glm::vec4& color) { GetMaterial().SetColor(name, color); }
+void MeshRenderer::SetColor(const std::string& name, const glm::vec4& color) {
+    GetMaterial().SetColor(name, color);
+}
 
 glm::vec4 MeshRenderer::GetColor(const std::string& name) const {
     const Material* m = DrawnMaterial();

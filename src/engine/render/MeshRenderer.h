@@ -32,7 +32,6 @@ public:
     void SetColor(const glm::vec4& color) { SetColor(Material::kBaseColor, color); }
     glm::vec4 GetColor(const std::string& name = Material::kBaseColor) const;
 
-
 private:
     std::shared_ptr<Mesh> _mesh;
     std::shared_ptr<Material> _shared;

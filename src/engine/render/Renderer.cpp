@@ -1,17 +1,17 @@
 #include "engine/render/Renderer.h"
 
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <stb_image.h>
 #include <algorithm>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <map>
-#include <stb_image.h>
 
+#include "engine/core/ContentPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
-#include "engine/core/ContentPath.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -201,11 +201,13 @@ struct Renderer::Impl {
         }
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                     vertices.data(), GL_STATIC_DRAW);
         SetupVertexLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-                     mesh->indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)), mesh->indices.data(),
+                     GL_STATIC_DRAW);
         glBindVertexArray(0);
         gpu.indexCount = static_cast<GLsizei>(mesh->indices.size());
         return gpu;
@@ -233,7 +235,8 @@ struct Renderer::Impl {
         int w = 0, h = 0, channels = 0;
         stbi_uc* pixels = file.empty() ? nullptr : stbi_load(file.c_str(), &w, &h, &channels, 4);
         if (!pixels) {
-            LogWarning() << "Texture " << path << ": " << (file.empty() ? "not inside the content folder" : stbi_failure_reason())
+            LogWarning() << "Texture " << path << ": "
+                         << (file.empty() ? "not inside the content folder" : stbi_failure_reason())
                          << "; drawn without it";
         } else {
             glGenTextures(1, &entry.id);
@@ -272,16 +275,22 @@ struct Renderer::Impl {
             const Mesh* mesh = r->GetMesh().get();
             if (!mesh || mesh->indices.empty()) continue;
             const glm::mat4& model = r->transform().LocalToWorld();
-            DrawItem item{r, m, mesh, model, glm::dot(glm::vec3(model[3]) - camPos, camFwd),
+            DrawItem item{r,
+                          m,
+                          mesh,
+                          model,
+                          glm::dot(glm::vec3(model[3]) - camPos, camFwd),
                           mesh->IsSkinned() && dynamic_cast<const SkinnedMeshRenderer*>(r) != nullptr};
             (m->Blend() == BlendMode::Transparent ? transparent : opaque).push_back(item);
         }
         std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+            if (a.material->renderQueue != b.material->renderQueue)
+                return a.material->renderQueue < b.material->renderQueue;
             return a.depth < b.depth;  // front to back saves fill on a phone
         });
         std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+            if (a.material->renderQueue != b.material->renderQueue)
+                return a.material->renderQueue < b.material->renderQueue;
             return a.depth > b.depth;
         });
         std::sort(backdrops.begin(), backdrops.end(),
@@ -295,7 +304,8 @@ struct Renderer::Impl {
         dynamicVertices.clear();
         const glm::vec3 camPos = camera.transform().Position();
         const glm::vec3 right = camera.transform().Right(), up = camera.transform().Up();
-        auto quad = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, const glm::vec4& color) {
+        auto quad = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+                        const glm::vec4& color) {
             const Vertex va{a, {}, {0, 0}, {}, {}, color}, vb{b, {}, {1, 0}, {}, {}, color};
             const Vertex vc{c, {}, {1, 1}, {}, {}, color}, vd{d, {}, {0, 1}, {}, {}, color};
             dynamicVertices.insert(dynamicVertices.end(), {va, vb, vc, va, vc, vd});
@@ -319,18 +329,21 @@ struct Renderer::Impl {
             for (const ParticleBurst::Particle& p : burst->Particles()) {
                 const float s = burst->SizeOf(p) * 0.5f;
                 const glm::vec3 r = right * s, u = up * s;
-                quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, burst->ColorOf(p));
+                quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,
+                     burst->ColorOf(p));
             }
         }
         particleVertexEnd = dynamicVertices.size();
-        for (const Renderer::DebugSegment& s : debugSegments) segment(s.from, s.to, debugSegmentWidth, s.color);
+        for (const Renderer::DebugSegment& s : debugSegments)
+            segment(s.from, s.to, debugSegmentWidth, s.color);
     }
     size_t lineVertexCount = 0;
     size_t particleVertexEnd = 0;  // debug segments follow, drawn over everything
 
     void SetMaterialUniforms(const Material& m) {
         glUniform4fv(U("uColor"), 1, glm::value_ptr(m.GetColor(Material::kBaseColor)));
-        glUniform1f(U("uSmoothness"), m.GetFloat("smoothness", m.Shader() == ShaderKind::Glass ? 0.9f : 0.35f));
+        glUniform1f(U("uSmoothness"),
+                    m.GetFloat("smoothness", m.Shader() == ShaderKind::Glass ? 0.9f : 0.35f));
         glUniform1f(U("uRim"), m.GetFloat("rim", 0.35f));
         GLuint tex = m.Texture().empty() ? 0 : Texture(m.Texture()).id;
         glUniform1i(U("uUseTexture"), tex != 0);
@@ -354,7 +367,8 @@ struct Renderer::Impl {
             static_cast<const SkinnedMeshRenderer*>(item.renderer)->ComputeSkinMatrices(skin);
             skin.resize(std::min<size_t>(skin.size(), Mesh::kMaxBones));
             if (!skin.empty())
-                glUniformMatrix4fv(U("uBones"), static_cast<GLsizei>(skin.size()), GL_FALSE, glm::value_ptr(skin[0]));
+                glUniformMatrix4fv(U("uBones"), static_cast<GLsizei>(skin.size()), GL_FALSE,
+                                   glm::value_ptr(skin[0]));
         } else {
             glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
             glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
@@ -398,7 +412,8 @@ struct Renderer::Impl {
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      sceneDepth);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
                 LogWarning() << "The scaled scene target could not be made; the scene is drawn at full size";
                 sceneScaleBroken = true;
@@ -419,9 +434,11 @@ struct Renderer::Impl {
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
         if (glGetError() != GL_NO_ERROR) {
-            LogWarning() << "The scaled scene could not be copied to the screen; the scene is drawn at full size";
+            LogWarning()
+                << "The scaled scene could not be copied to the screen; the scene is drawn at full size";
             sceneScaleBroken = true;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -595,7 +612,8 @@ std::string Renderer::Initialize(const RendererOptions& options) {
         s.imgui = true;
         ImFont* font = ImGui::GetIO().Fonts->AddFontFromFileTTF(options.fontPath.c_str(), options.fontSize);
         if (!font) {
-            LogWarning() << "Font " << options.fontPath << " could not be loaded; using ImGui's built-in font";
+            LogWarning() << "Font " << options.fontPath
+                         << " could not be loaded; using ImGui's built-in font";
             ImGui::GetIO().Fonts->AddFontDefault();
         }
         unsigned char* pixels = nullptr;
@@ -619,7 +637,8 @@ bool Renderer::Initialized() const { return _impl->initialized; }
 void Renderer::SetViewport(int width, int height) {
     _impl->width = std::max(width, 1);
     _impl->height = std::max(height, 1);
-    Input::Of(_impl->world).SetScreenSize(glm::vec2(static_cast<float>(_impl->width), static_cast<float>(_impl->height)));
+    Input::Of(_impl->world)
+        .SetScreenSize(glm::vec2(static_cast<float>(_impl->width), static_cast<float>(_impl->height)));
 }
 
 void Renderer::SetDebugSegments(std::vector<DebugSegment> segments, float width) {

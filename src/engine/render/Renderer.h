@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <glm/gtc/type_precision.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <glm/gtc/type_precision.hpp>
 #include <memory>
 #include <string>
 #include <vector>

@@ -65,7 +65,8 @@ TEST(Character, InstanceAnswersBoneLookupsAndPlaysClips) {
     engine::Transform* thigh = rig.GetBoneTransform(HumanBone::LeftUpperLeg);
     EXPECT_TRUE(rig.Play("Walk"));
     const glm::quat start = thigh->LocalRotation();
-    for (int frame = 0; frame < 15; ++frame) world.Tick(1.0f / 60.0f);  // a quarter of a stride: the leg has swung
+    for (int frame = 0; frame < 15; ++frame)
+        world.Tick(1.0f / 60.0f);  // a quarter of a stride: the leg has swung
     EXPECT_LT(glm::dot(start, thigh->LocalRotation()), 0.99f);
     rig.SetPlaybackEnabled(false);
     const glm::quat held = thigh->LocalRotation();

@@ -85,8 +85,11 @@ TEST(Localization, SystemLanguageComesFromTheLocaleVariables) {
         const char* lang;
         const char* expected;
     };
-    const Case cases[] = {{nullptr, "de_DE.UTF-8", "de"}, {"fr_FR", "de_DE", "fr"}, {nullptr, "C", "en"},
-                          {nullptr, nullptr, "en"}, {"", "pt_BR", "pt"}};
+    const Case cases[] = {{nullptr, "de_DE.UTF-8", "de"},
+                          {"fr_FR", "de_DE", "fr"},
+                          {nullptr, "C", "en"},
+                          {nullptr, nullptr, "en"},
+                          {"", "pt_BR", "pt"}};
     for (const Case& c : cases) {
         auto set = [](const char* name, const char* value) {
             if (value)

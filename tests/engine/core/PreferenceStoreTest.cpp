@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <climits>
-#include <sqlite3.h>
 #include <csignal>
 #include <fstream>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/DataFolder.h"
@@ -34,10 +34,13 @@ TEST(PreferenceStore, KeysAndValuesRoundTripExactlyAndSurviveReopening) {
         const char* key;
         int value;
     } cases[] = {
-        {"GameLevel", 7},           {"gamelevel", -1},  // keys are case-sensitive
-        {"DollSkin12", INT_MAX},    {"GoldAmount", INT_MIN},
+        {"GameLevel", 7},
+        {"gamelevel", -1},  // keys are case-sensitive
+        {"DollSkin12", INT_MAX},
+        {"GoldAmount", INT_MIN},
         {"'; DROP TABLE preferences; --", 3},  // a key is data, never SQL
-        {"", 5},                    {"ключ", 9},
+        {"", 5},
+        {"ключ", 9},
     };
     {
         PreferenceStore store(dir / "p.db");
@@ -139,7 +142,8 @@ TEST(PreferenceStore, ReadOnlyFolderStillReadsWhatWasSaved) {
     const auto folder = dir / "data";
     std::filesystem::create_directory(folder);
     { ASSERT_TRUE(PreferenceStore(folder / "p.db").Set("GameLevel", 6)); }
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     std::filesystem::permissions(folder / "p.db", std::filesystem::perms::owner_read);
     {
         engine::LogCapture capture;
@@ -240,7 +244,8 @@ TEST(PreferenceStore, FaultsKeepProgressInMemoryAndWriteItThroughOnceTheyClear) 
         auto timed = [&slowest](auto&& call) {
             const auto start = std::chrono::steady_clock::now();
             call();
-            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            slowest = std::max(
+                slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         };
         for (int level = 4; level <= 8; ++level) {
             timed([&] { EXPECT_FALSE(store->Set("GameLevel", level)); });
@@ -332,7 +337,8 @@ TEST(PreferenceStore, WritesThatReturnedSurviveAKillAtAnyMoment) {
         EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u) << "round " << round;
         EXPECT_TRUE(AsideFiles(dir.path()).empty());
         ASSERT_FALSE(acknowledged.empty());
-        for (int k : acknowledged) ASSERT_EQ(store.Get("k" + std::to_string(k), -1), k * 7 + 1) << "round " << round;
+        for (int k : acknowledged)
+            ASSERT_EQ(store.Get("k" + std::to_string(k), -1), k * 7 + 1) << "round " << round;
     }
 }
 

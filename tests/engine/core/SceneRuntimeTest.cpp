@@ -78,8 +78,9 @@ TEST(SceneRuntime, DestroyedObjectStaysReachableUntilTheFrameEnds) {
     EXPECT_TRUE(o.IsPendingDestroy() && child.IsPendingDestroy());
     EXPECT_EQ(world.FindObject("child"), &child);
     world.Tick(kFrame);  // this frame still runs their hooks
-    EXPECT_EQ(WithoutSteps(j), (Journal{"parent:frame", "child:frame", "parent:after", "child:after", "parent:disabled",
-                          "parent:destroyed", "child:disabled", "child:destroyed"}));
+    EXPECT_EQ(WithoutSteps(j),
+              (Journal{"parent:frame", "child:frame", "parent:after", "child:after", "parent:disabled",
+                       "parent:destroyed", "child:disabled", "child:destroyed"}));
     EXPECT_FALSE(parentHandle);
     EXPECT_FALSE(childHandle);
     EXPECT_EQ(world.FindObject("child"), nullptr);
@@ -108,7 +109,8 @@ TEST(SceneRuntime, ActivationDeliversEnableAndDisableAndDefersCreation) {
     world.Tick(kFrame);
     child.SetActive(true);
     world.Tick(kFrame);
-    EXPECT_EQ(WithoutSteps(j), (Journal{"r:disabled", "r:enabled", "r:frame", "r:after"})) << "first-enabled runs once only";
+    EXPECT_EQ(WithoutSteps(j), (Journal{"r:disabled", "r:enabled", "r:frame", "r:after"}))
+        << "first-enabled runs once only";
 }
 
 TEST(SceneRuntime, TemplateCloneCreatesTheTreeOnlyOnceItIsBuilt) {
@@ -285,14 +287,10 @@ TEST(Transform, EulerAnglesRoundTripIntoTheirReadBackRange) {
         glm::vec3 set, read;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},
-        {{10, 20, 30}, {10, 20, 30}},
-        {{-10, -20, -30}, {350, 340, 330}},
-        {{0, 370, 0}, {0, 10, 0}},
-        {{0, 0, 720}, {0, 0, 0}},
-        {{45, 0, 90}, {45, 0, 90}},
-        {{80, 300, 200}, {80, 300, 200}},
-        {{180, 0, 0}, {0, 180, 180}},  // the same rotation written the canonical way
+        {{0, 0, 0}, {0, 0, 0}},           {{10, 20, 30}, {10, 20, 30}}, {{-10, -20, -30}, {350, 340, 330}},
+        {{0, 370, 0}, {0, 10, 0}},        {{0, 0, 720}, {0, 0, 0}},     {{45, 0, 90}, {45, 0, 90}},
+        {{80, 300, 200}, {80, 300, 200}}, {{180, 0, 0}, {0, 180, 180}},  // the same rotation written the
+                                                                         // canonical way
     };
     for (const Case& c : cases) {
         const glm::vec3 back = engine::Transform::QuatToEuler(engine::Transform::EulerToQuat(c.set));
@@ -301,7 +299,8 @@ TEST(Transform, EulerAnglesRoundTripIntoTheirReadBackRange) {
             EXPECT_LT(back[axis], 360.0f);
             const float diff = std::fmod(std::abs(back[axis] - c.read[axis]), 360.0f);
             EXPECT_LT(std::min(diff, 360.0f - diff), 1e-3f)
-                << "set (" << c.set.x << ", " << c.set.y << ", " << c.set.z << ") axis " << axis << " read " << back[axis];
+                << "set (" << c.set.x << ", " << c.set.y << ", " << c.set.z << ") axis " << axis << " read "
+                << back[axis];
         }
     }
 }

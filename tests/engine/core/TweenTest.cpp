@@ -38,7 +38,8 @@ TEST_P(TweenEndsOnTarget, LandsExactlyAtItsDurationAndNotBefore) {
     o.transform().SetPosition({0.1f, -3.3f, 7.7f});
     const glm::vec3 target{1.3f, 0.7f, -2.9f};
     bool completed = false;
-    Tween t = Tween::Move(o.transform(), target, c.seconds).SetEase(c.ease).OnComplete([&] { completed = true; });
+    Tween t =
+        Tween::Move(o.transform(), target, c.seconds).SetEase(c.ease).OnComplete([&] { completed = true; });
 
     Frames(world, c.frames - 1);
     EXPECT_FALSE(completed);
@@ -64,13 +65,15 @@ TEST(Tween, EasingCurvesMatchTheirClosedForms) {
         float t, expected;
     };
     const Point points[] = {
-        {Ease::Linear, 0.25f, 0.25f},       {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InSine, 0.5f, 0.29289322f},  {Ease::OutSine, 0.5f, 0.70710678f},
+        {Ease::Linear, 0.25f, 0.25f},          {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InSine, 0.5f, 0.29289322f},     {Ease::OutSine, 0.5f, 0.70710678f},
         {Ease::InOutSine, 0.25f, 0.14644661f}, {Ease::InOutSine, 0.5f, 0.5f},
         {Ease::OutBounce, 1.0f / 2.75f, 1.0f}, {Ease::OutBounce, 0.5f, 0.765625f},
     };
-    for (const Point& p : points) EXPECT_NEAR(engine::Evaluate(p.ease, p.t), p.expected, 1e-6f) << int(p.ease);
-    for (Ease e : {Ease::Linear, Ease::OutQuad, Ease::OutBounce, Ease::InSine, Ease::OutSine, Ease::InOutSine}) {
+    for (const Point& p : points)
+        EXPECT_NEAR(engine::Evaluate(p.ease, p.t), p.expected, 1e-6f) << int(p.ease);
+    for (Ease e :
+         {Ease::Linear, Ease::OutQuad, Ease::OutBounce, Ease::InSine, Ease::OutSine, Ease::InOutSine}) {
         EXPECT_EQ(engine::Evaluate(e, 0.0f), 0.0f);
         EXPECT_EQ(engine::Evaluate(e, 1.0f), 1.0f);
     }
@@ -81,7 +84,9 @@ TEST(Tween, DelayAndTimeScaleFollowTheNamedClock) {
     SceneObject& scaled = world.CreateObject("scaled");
     SceneObject& unscaled = world.CreateObject("unscaled");
     Tween::MoveLocal(scaled.transform(), {1, 0, 0}, 0.5f).SetEase(Ease::Linear).SetDelay(0.5f);
-    Tween::MoveLocal(unscaled.transform(), {1, 0, 0}, 0.5f).SetEase(Ease::Linear).SetClock(engine::Clock::Unscaled);
+    Tween::MoveLocal(unscaled.transform(), {1, 0, 0}, 0.5f)
+        .SetEase(Ease::Linear)
+        .SetClock(engine::Clock::Unscaled);
     world.SetTimeScale(0.5f);
     Frames(world, 30);  // 0.5 s real, 0.25 s scaled: the delayed one has not begun
     EXPECT_EQ(scaled.transform().LocalPosition().x, 0.0f);
@@ -99,8 +104,8 @@ TEST(Tween, DiesWithItsTargetWithoutCompleting) {
     int setsAfterDeath = 0;
     Tween t = Tween::Scale(o.transform(), glm::vec3(2.0f), 1.0f).OnComplete([&] { completed = true; });
     Tween color = Tween::Vector4(
-        other, [] { return glm::vec4(0.0f); }, [&](const glm::vec4&) { setsAfterDeath += gone; }, glm::vec4(1.0f),
-        1.0f);
+        other, [] { return glm::vec4(0.0f); }, [&](const glm::vec4&) { setsAfterDeath += gone; },
+        glm::vec4(1.0f), 1.0f);
     Frames(world, 10);
     world.Destroy(o);
     world.Destroy(other);
@@ -119,8 +124,8 @@ TEST(Tween, YoyoLoopsGoThereAndBackAndEndWhereTheLastLoopEnds) {
         LoopType type;
         float endX;
     };
-    for (const Case& c : {Case{2, LoopType::Yoyo, 0.0f}, Case{3, LoopType::Yoyo, 1.0f},
-                          Case{2, LoopType::Restart, 1.0f}}) {
+    for (const Case& c :
+         {Case{2, LoopType::Yoyo, 0.0f}, Case{3, LoopType::Yoyo, 1.0f}, Case{2, LoopType::Restart, 1.0f}}) {
         World world;
         SceneObject& o = world.CreateObject("o");
         int completions = 0;
@@ -156,8 +161,12 @@ TEST(Tween, KillStopsWhereItStandsOrJumpsToTheEnd) {
     SceneObject& a = world.CreateObject("a");
     SceneObject& b = world.CreateObject("b");
     int completions = 0;
-    Tween ta = Tween::MoveLocal(a.transform(), {1, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
-    Tween tb = Tween::MoveLocal(b.transform(), {1, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+    Tween ta = Tween::MoveLocal(a.transform(), {1, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+        ++completions;
+    });
+    Tween tb = Tween::MoveLocal(b.transform(), {1, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+        ++completions;
+    });
     Frames(world, 30);
     ta.Kill();
     tb.Kill(true);
@@ -195,7 +204,9 @@ TEST(Tween, SequenceAppendsJoinsAndHonoursIntervals) {
     seq.Append(Tween::MoveLocal(o.transform(), {1, 0, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
         events.push_back("first");
     }));
-    seq.Join(Tween::Float(o, [&] { return alpha; }, [&](float v) { alpha = v; }, 0.0f, 0.5f).SetEase(Ease::Linear));
+    seq.Join(Tween::Float(
+                 o, [&] { return alpha; }, [&](float v) { alpha = v; }, 0.0f, 0.5f)
+                 .SetEase(Ease::Linear));
     seq.AppendInterval(0.5f);
     seq.Append(Tween::MoveLocal(o.transform(), {1, 2, 0}, 0.5f).SetEase(Ease::Linear));  // starts at 1.5 s
     seq.PrependInterval(0.25f);

@@ -89,7 +89,8 @@ TEST_F(Body, ExplosionPushesInsideTheRadiusOnlyAndWeakensWithDistance) {
         const glm::vec3 v = bodies[i]->Velocity();
         EXPECT_NEAR(glm::length(v), cases[i].expected, 1e-3f) << "body " << i;
         if (cases[i].expected > 0.0f) {  // straight away from the centre
-            EXPECT_GT(glm::dot(glm::normalize(v), glm::normalize(cases[i].at - center)), 0.999f) << "body " << i;
+            EXPECT_GT(glm::dot(glm::normalize(v), glm::normalize(cases[i].at - center)), 0.999f)
+                << "body " << i;
         }
     }
 }
@@ -131,7 +132,8 @@ TEST_F(Body, ContinuousDetectionStopsAFastCapsuleThatDiscretePassesThrough) {
         w.Tick(World::kFixedStep);
         rb.SetVelocity(glm::vec3(60, 0, 0));  // 1.2 m per step
         for (int i = 0; i < 20; ++i) w.Tick(World::kFixedStep);
-        EXPECT_EQ(rb.Position().x < 5.0f, c.stopped) << "mode " << int(c.mode) << " ended at x " << rb.Position().x;
+        EXPECT_EQ(rb.Position().x < 5.0f, c.stopped)
+            << "mode " << int(c.mode) << " ended at x " << rb.Position().x;
     }
 }
 

@@ -48,8 +48,8 @@ TEST_F(Filter, LayerMatrixDecidesWhichPairsTouch) {
         ball.AddComponent<engine::SphereCollider>().SetRadius(0.25f);
         auto& rb = ball.AddComponent<engine::Rigidbody>();
         for (int i = 0; i < 40; ++i) w.Tick(engine::World::kFixedStep);
-        EXPECT_EQ(rb.Position().y > 0.0f, c.holds)
-            << "ball on " << c.ballLayer << ", floor on " << c.floorLayer << ", off " << c.offA << "/" << c.offB;
+        EXPECT_EQ(rb.Position().y > 0.0f, c.holds) << "ball on " << c.ballLayer << ", floor on "
+                                                   << c.floorLayer << ", off " << c.offA << "/" << c.offB;
     }
 }
 
@@ -77,7 +77,8 @@ TEST_F(Filter, IgnoredPairsNeverTouchWhileOthersStillDo) {
     engine::Rigidbody& solid = DynamicSphere("solid", glm::vec3(1, 0.5f, 0));
     auto& ghostLog = ghost.sceneObject().AddComponent<ReportLog>();
     physics.IgnoreCollision(*ghost.sceneObject().GetComponent<engine::Collider>(), *floorCollider);
-    EXPECT_TRUE(physics.IsIgnoringCollision(*floorCollider, *ghost.sceneObject().GetComponent<engine::Collider>()));
+    EXPECT_TRUE(
+        physics.IsIgnoringCollision(*floorCollider, *ghost.sceneObject().GetComponent<engine::Collider>()));
     Steps(40);
     EXPECT_LT(ghost.Position().y, -0.5f);
     EXPECT_GT(solid.Position().y, 0.2f);
@@ -121,7 +122,8 @@ TEST_F(Filter, CompoundCollidersAreFilteredOneByOne) {
         }
         for (int i = 0; i < 100; ++i) w.Tick(World::kFixedStep);
         EXPECT_GT(b.transform().Position().y, 0.1f) << (byLayer ? "layer" : "ignore");
-        EXPECT_LT(a.transform().Position().y, b.transform().Position().y - 0.2f) << (byLayer ? "layer" : "ignore");
+        EXPECT_LT(a.transform().Position().y, b.transform().Position().y - 0.2f)
+            << (byLayer ? "layer" : "ignore");
         for (const ReportLog::Entry& e : floorLog.entries) EXPECT_NE(e.otherCollider, &aBox);
     }
 }

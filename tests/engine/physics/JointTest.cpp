@@ -23,8 +23,8 @@ constexpr float kRadToDeg = 57.2957795f;
 class Joints : public PhysicsTest {
 protected:
     // The drag controller's set-up: a kinematic anchor carrying the spring, a ball hanging from it.
-    engine::SpringJoint& Hang(Rigidbody& ball, const glm::vec3& anchorAt, float spring, float damper, float minDistance,
-                              float maxDistance) {
+    engine::SpringJoint& Hang(Rigidbody& ball, const glm::vec3& anchorAt, float spring, float damper,
+                              float minDistance, float maxDistance) {
         SceneObject& dragger = Object("dragger", anchorAt);
         dragger.AddComponent<Rigidbody>().SetIsKinematic(true);
         auto& joint = dragger.AddComponent<engine::SpringJoint>();
@@ -94,7 +94,7 @@ TEST_F(Joints, BodyOnAKinematicAnchorHangsAndFollowsItsMoves) {
         Steps(1);
         swung |= ball.Position().x < 2.0f - 0.05f;
     }
-    EXPECT_TRUE(swung);  // it lagged behind and swung
+    EXPECT_TRUE(swung);                          // it lagged behind and swung
     EXPECT_NEAR(ball.Position().x, 2.0f, 0.2f);  // slack within the maximum distance
 }
 
@@ -163,9 +163,9 @@ TEST_F(Joints, CharacterJointKeepsItsChildWithinTwistAndSwingLimitsUnderLoad) {
         float bound;       // the limit it must come to rest at
     };
     const Case cases[] = {
-        {glm::vec3(20, 0, 0), 0, highTwist},  {glm::vec3(-20, 0, 0), 0, lowTwist},
-        {glm::vec3(0, 20, 0), 1, swing1},     {glm::vec3(0, -20, 0), 1, -swing1},
-        {glm::vec3(0, 0, 20), 2, swing2},     {glm::vec3(0, 0, -20), 2, -swing2},
+        {glm::vec3(20, 0, 0), 0, highTwist},   {glm::vec3(-20, 0, 0), 0, lowTwist},
+        {glm::vec3(0, 20, 0), 1, swing1},      {glm::vec3(0, -20, 0), 1, -swing1},
+        {glm::vec3(0, 0, 20), 2, swing2},      {glm::vec3(0, 0, -20), 2, -swing2},
         {glm::vec3(20, 20, 20), 0, highTwist},
     };
     // The rest pose is taken when the body is connected: here the child starts turned 30° about x.
@@ -224,7 +224,8 @@ TEST_F(Joints, CharacterJointHoldsItsAnchorWhenTheBodyChangesShape) {
     joint.SetAnchor(glm::vec3(-0.25f, 0, 0));
     joint.SetConnectedBody(&parentBody);
     Steps(30);
-    SceneObject& hand = Object("hand", child.transform().TransformPoint(glm::vec3(0.4f, 0, 0)), &child.transform());
+    SceneObject& hand =
+        Object("hand", child.transform().TransformPoint(glm::vec3(0.4f, 0, 0)), &child.transform());
     Box(hand, glm::vec3(0.15f));
     Steps(60);
     const glm::vec3 anchor = childBody.Position() + childBody.Rotation() * glm::vec3(-0.25f, 0, 0);

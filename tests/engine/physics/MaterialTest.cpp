@@ -67,7 +67,8 @@ TEST_F(Materials, SlidingStopsWhereTheCombinedFrictionSays) {
         rb.SetVelocity(glm::vec3(3, 0, 0));
         for (int i = 0; i < 250; ++i) w.Tick(World::kFixedStep);
         const float mu = c.floor * c.box;
-        EXPECT_NEAR(rb.Position().x, 9.0f / (2.0f * mu * 9.81f), 0.15f) << "floor " << c.floor << " box " << c.box;
+        EXPECT_NEAR(rb.Position().x, 9.0f / (2.0f * mu * 9.81f), 0.15f)
+            << "floor " << c.floor << " box " << c.box;
     }
 }
 

@@ -73,7 +73,8 @@ protected:
         for (int i = 0; i < n; ++i) world.Tick(engine::World::kFixedStep);
     }
 
-    engine::SceneObject& Object(const char* name, const glm::vec3& position, engine::Transform* parent = nullptr) {
+    engine::SceneObject& Object(const char* name, const glm::vec3& position,
+                                engine::Transform* parent = nullptr) {
         engine::SceneObject& o = world.CreateObject(name, parent);
         o.transform().SetPosition(position);
         return o;
@@ -89,8 +90,8 @@ protected:
         Box(o, size);
         return o;
     }
-    engine::Rigidbody& DynamicBox(const char* name, const glm::vec3& position, const glm::vec3& size = glm::vec3(0.5f),
-                                  float mass = 1.0f) {
+    engine::Rigidbody& DynamicBox(const char* name, const glm::vec3& position,
+                                  const glm::vec3& size = glm::vec3(0.5f), float mass = 1.0f) {
         engine::SceneObject& o = Object(name, position);
         Box(o, size);
         auto& rb = o.AddComponent<engine::Rigidbody>();

@@ -42,7 +42,8 @@ TEST_F(Queries, RaycastReturnsTheClosestHitTheMaskAndTriggerRuleAllow) {
     };
     const Case cases[] = {
         {LayerMask::DefaultRaycast(), QueryTriggers::Collide, 100.0f, "near", 2.5f},
-        {LayerMask::DefaultRaycast(), QueryTriggers::Ignore, 100.0f, "far", 8.5f},  // skips the ignore-raycast layer
+        {LayerMask::DefaultRaycast(), QueryTriggers::Ignore, 100.0f, "far",
+         8.5f},  // skips the ignore-raycast layer
         {LayerMask::All(), QueryTriggers::Ignore, 100.0f, "mid", 5.5f},
         {LayerMask::Of(LayerMask::kIgnoreRaycastLayer), QueryTriggers::Collide, 100.0f, "mid", 5.5f},
         {LayerMask::All(), QueryTriggers::Collide, 2.0f, nullptr, 0.0f},  // out of reach
@@ -50,7 +51,8 @@ TEST_F(Queries, RaycastReturnsTheClosestHitTheMaskAndTriggerRuleAllow) {
     };
     for (const Case& c : cases) {
         RaycastHit hit;
-        const bool found = physics.Raycast(glm::vec3(0.0f), glm::vec3(0, 0, 2), hit, c.maxDistance, c.mask, c.triggers);
+        const bool found =
+            physics.Raycast(glm::vec3(0.0f), glm::vec3(0, 0, 2), hit, c.maxDistance, c.mask, c.triggers);
         ASSERT_EQ(found, c.expected != nullptr) << "mask " << c.mask.value;
         if (!found) continue;
         EXPECT_EQ(hit.collider->sceneObject().Name(), c.expected);
@@ -88,15 +90,20 @@ TEST_F(Queries, OverlapsFindTheCollidersInsideTheShape) {
     using V = std::vector<std::string>;
     EXPECT_EQ(Names(physics.OverlapSphere(glm::vec3(0.0f), 2.0f)), (V{"centre", "layer6", "x1.5", "y1"}));
     EXPECT_EQ(Names(physics.OverlapSphere(glm::vec3(0.0f), 2.0f, LayerMask::Of(6))), (V{"layer6"}));
-    EXPECT_EQ(Names(physics.OverlapSphere(glm::vec3(0.0f), 1.35f, LayerMask::AllExcept(6))), (V{"centre", "y1"}));
+    EXPECT_EQ(Names(physics.OverlapSphere(glm::vec3(0.0f), 1.35f, LayerMask::AllExcept(6))),
+              (V{"centre", "y1"}));
     EXPECT_EQ(Names(physics.OverlapSphere(glm::vec3(0, -3.2f, 0), 0.5f)), (V{"floor"}));
     // A thin box along x, then the same box turned 90° about z so it runs along y.
-    EXPECT_EQ(Names(physics.OverlapBox(glm::vec3(0.0f), glm::vec3(3.5f, 0.2f, 0.2f))), (V{"centre", "x1.5", "x3"}));
+    EXPECT_EQ(Names(physics.OverlapBox(glm::vec3(0.0f), glm::vec3(3.5f, 0.2f, 0.2f))),
+              (V{"centre", "x1.5", "x3"}));
     const glm::quat turn = glm::angleAxis(1.5707963f, glm::vec3(0, 0, 1));
-    EXPECT_EQ(Names(physics.OverlapBox(glm::vec3(0.0f), glm::vec3(1.5f, 0.2f, 0.2f), turn)), (V{"centre", "y1"}));
+    EXPECT_EQ(Names(physics.OverlapBox(glm::vec3(0.0f), glm::vec3(1.5f, 0.2f, 0.2f), turn)),
+              (V{"centre", "y1"}));
     // A capsule between two end points.
-    EXPECT_EQ(Names(physics.OverlapCapsule(glm::vec3(1.5f, 0, 0), glm::vec3(3, 0, 0), 0.2f)), (V{"x1.5", "x3"}));
-    EXPECT_EQ(Names(physics.OverlapCapsule(glm::vec3(0, 0.5f, 0), glm::vec3(0, 0.5f, 0), 0.45f)), (V{"centre", "y1"}));
+    EXPECT_EQ(Names(physics.OverlapCapsule(glm::vec3(1.5f, 0, 0), glm::vec3(3, 0, 0), 0.2f)),
+              (V{"x1.5", "x3"}));
+    EXPECT_EQ(Names(physics.OverlapCapsule(glm::vec3(0, 0.5f, 0), glm::vec3(0, 0.5f, 0), 0.45f)),
+              (V{"centre", "y1"}));
     EXPECT_TRUE(physics.OverlapSphere(glm::vec3(0, 50, 0), 1.0f).empty());
 }
 
@@ -109,7 +116,8 @@ TEST_F(Queries, OverlapTriggerRuleAndCompoundChildren) {
     Box(Object("leg", glm::vec3(5, -1, 0), &doll.transform()), glm::vec3(0.3f));
     using V = std::vector<std::string>;
     EXPECT_EQ(Names(physics.OverlapSphere(glm::vec3(0.0f), 0.2f)), (V{"zone"}));
-    EXPECT_TRUE(physics.OverlapSphere(glm::vec3(0.0f), 0.2f, LayerMask::All(), QueryTriggers::Ignore).empty());
+    EXPECT_TRUE(
+        physics.OverlapSphere(glm::vec3(0.0f), 0.2f, LayerMask::All(), QueryTriggers::Ignore).empty());
     // Each collider of the doll is told apart, though they share one body.
     EXPECT_EQ(Names(physics.OverlapSphere(glm::vec3(5, 1, 0), 0.3f)), (V{"head"}));
     EXPECT_EQ(Names(physics.OverlapSphere(glm::vec3(5, 0, 0), 1.2f)), (V{"head", "leg"}));

@@ -20,7 +20,8 @@ TEST_F(Reports, ContactBeginsOnceThenStaysEveryStepThenEnds) {
     EXPECT_EQ(floorLog.Count(Kind::ContactBegan), 1);
     const int began = log.entries.front().step;
     // Every step from the one after it began carries exactly one stays report.
-    for (int s = began + 1; s <= log.step; ++s) ASSERT_EQ(log.CountAt(Kind::ContactStays, s), 1) << "step " << s;
+    for (int s = began + 1; s <= log.step; ++s)
+        ASSERT_EQ(log.CountAt(Kind::ContactStays, s), 1) << "step " << s;
     EXPECT_EQ(log.Count(Kind::ContactEnded), 0);
     // Each side is told the other's object, and the normal points from the other side toward it.
     EXPECT_EQ(log.entries.front().other, &floor);
@@ -96,7 +97,8 @@ TEST_F(Reports, ChildColliderReportsReachBothObjectsAndNameTheBody) {
 // Destroys its object on the first report it gets and spawns a body inside the hook, as a merge does.
 class DestroyOnFirstStay : public engine::Component {
 public:
-    DestroyOnFirstStay(int& stays, int& staysAfterDestroy) : _stays(stays), _staysAfterDestroy(staysAfterDestroy) {}
+    DestroyOnFirstStay(int& stays, int& staysAfterDestroy)
+        : _stays(stays), _staysAfterDestroy(staysAfterDestroy) {}
 
 protected:
     void OnContactStays(const engine::Contact&) override {

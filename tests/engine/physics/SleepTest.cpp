@@ -76,7 +76,8 @@ protected:
     std::vector<Rigidbody*> Pile(int dolls) {
         std::vector<Rigidbody*> all;
         for (int i = 0; i < dolls; ++i) {
-            const glm::vec3 at(-0.4f + 0.8f * float(i % 2), 1.0f + 1.2f * float(i / 2), 0.3f * float(i % 3) - 0.3f);
+            const glm::vec3 at(-0.4f + 0.8f * float(i % 2), 1.0f + 1.2f * float(i / 2),
+                               0.3f * float(i % 3) - 0.3f);
             for (Rigidbody* rb : Doll(at)) all.push_back(rb);
         }
         return all;
@@ -108,7 +109,8 @@ TEST_F(Sleep, SettledPileOfDollsFallsAsleepTogether) {
     // Nothing sleeps while the pile still moves: the island goes to sleep as one.
     for (int step = 0; step < 2 * kStepsPerSecond; ++step) {
         Steps(1);
-        ASSERT_FALSE(AnyAsleep(pile)) << "a part slept " << step << " steps after the drop, with dolls still falling";
+        ASSERT_FALSE(AnyAsleep(pile))
+            << "a part slept " << step << " steps after the drop, with dolls still falling";
     }
     const float seconds = SecondsUntilAsleep(pile, 25.0f);
     EXPECT_GT(seconds, 0.0f) << "the settled pile never fell asleep";
@@ -152,11 +154,14 @@ TEST_F(Sleep, BodyRestingOnSupportChangedByCodeFallsWithIt) {
         std::function<void(SceneObject&)> change;
     };
     const Case cases[] = {
-        {"kinematic body moved down", true, [](SceneObject& s) { s.transform().SetPosition(glm::vec3(0, -1, 0)); }},
-        {"static collider moved down", false, [](SceneObject& s) { s.transform().SetPosition(glm::vec3(0, -1, 0)); }},
+        {"kinematic body moved down", true,
+         [](SceneObject& s) { s.transform().SetPosition(glm::vec3(0, -1, 0)); }},
+        {"static collider moved down", false,
+         [](SceneObject& s) { s.transform().SetPosition(glm::vec3(0, -1, 0)); }},
         {"static collider scaled narrow", false,
          [](SceneObject& s) { s.transform().SetLocalScale(glm::vec3(0.2f, 1.0f, 0.2f)); }},
-        {"static collider disabled", false, [](SceneObject& s) { s.GetComponent<engine::BoxCollider>()->SetEnabled(false); }},
+        {"static collider disabled", false,
+         [](SceneObject& s) { s.GetComponent<engine::BoxCollider>()->SetEnabled(false); }},
         {"kinematic body destroyed", true, [](SceneObject& s) { s.world().Destroy(s); }},
     };
     for (const Case& c : cases) {

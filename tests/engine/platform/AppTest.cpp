@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <stb_image.h>
 #include <filesystem>
 #include <fstream>
-#include <stb_image.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -32,8 +32,9 @@ public:
 protected:
     void OnFrame(const engine::FrameTime& time) override {
         const engine::Input& in = engine::Input::Of(world());
-        frames.push_back({time.delta, in.PointerWentDown(), in.PointerHeld(), in.PointerWentUp(), in.TouchBegan(),
-                          in.KeyWentDown(engine::Key::Z), in.KeyWentDown(engine::Key::Return), in.PointerPosition()});
+        frames.push_back({time.delta, in.PointerWentDown(), in.PointerHeld(), in.PointerWentUp(),
+                          in.TouchBegan(), in.KeyWentDown(engine::Key::Z),
+                          in.KeyWentDown(engine::Key::Return), in.PointerPosition()});
     }
 };
 
@@ -136,7 +137,8 @@ TEST_F(AppTest, UnknownFirstSceneIsAReadableStartError) {
 // A scene set that cannot be registered (bad game data) ends Start with its reason, not the process.
 TEST_F(AppTest, RegistrationErrorIsTheStartError) {
     engine::App app(
-        options, [](engine::World&) { return std::string("content/levels/level_03.json: /dollsAmount: missing"); },
+        options,
+        [](engine::World&) { return std::string("content/levels/level_03.json: /dollsAmount: missing"); },
         "Probe");
     EXPECT_EQ(app.Start(), "content/levels/level_03.json: /dollsAmount: missing");
     EXPECT_FALSE(app.RunOneFrame());
@@ -184,7 +186,8 @@ TEST_F(AppTest, ScreenshotIsTakenOfTheAskedFrameOrTheLast) {
         while (app->RunOneFrame()) {
             ++ran;
             if (ran < (c.at > 0 ? c.at : c.frames)) {
-                EXPECT_FALSE(std::filesystem::exists(options.screenshot)) << "written early, after frame " << ran;
+                EXPECT_FALSE(std::filesystem::exists(options.screenshot))
+                    << "written early, after frame " << ran;
             }
         }
         app->Shutdown();
@@ -207,10 +210,13 @@ TEST_F(AppTest, SameSeedGivesTheSamePictureAndAnotherSeedAnother) {
         options.seed = seed;
         options.hasSeed = true;
         options.screenshot = (dir / name).string();
-        engine::App app(options, [](engine::World& w) {
-            w.RegisterScene("Burst", BurstScene);
-            return std::string();
-        }, "Burst");
+        engine::App app(
+            options,
+            [](engine::World& w) {
+                w.RegisterScene("Burst", BurstScene);
+                return std::string();
+            },
+            "Burst");
         EXPECT_EQ(app.Run(), 0);
         return ReadFile(options.screenshot);
     };

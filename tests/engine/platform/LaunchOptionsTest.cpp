@@ -23,10 +23,31 @@ TEST(LaunchOptionsTest, DefaultsAreAPortraitWindowRunningUntilQuit) {
 
 TEST(LaunchOptionsTest, EveryOptionReachesItsField) {
     LaunchOptions o;
-    auto r = Parse({"--headless", "--frames", "120", "--screenshot", "out.png", "--screenshot-at=30", "--seed", "42",
-                    "--data-dir", "/tmp/d", "--scene", "Main", "--size", "720x1280", "--autoplay", "--fps", "30",
-                    "--fullscreen", "--no-vsync", "--ragdoll-report", "hero.glb", "--json", "--render-scale=0.5",
-                    "--verbose", "--physics-debug"},
+    auto r = Parse({"--headless",
+                    "--frames",
+                    "120",
+                    "--screenshot",
+                    "out.png",
+                    "--screenshot-at=30",
+                    "--seed",
+                    "42",
+                    "--data-dir",
+                    "/tmp/d",
+                    "--scene",
+                    "Main",
+                    "--size",
+                    "720x1280",
+                    "--autoplay",
+                    "--fps",
+                    "30",
+                    "--fullscreen",
+                    "--no-vsync",
+                    "--ragdoll-report",
+                    "hero.glb",
+                    "--json",
+                    "--render-scale=0.5",
+                    "--verbose",
+                    "--physics-debug"},
                    o);
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(o.headless);

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/core/Log.h"
 #include "engine/core/ContentPath.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
 
@@ -35,7 +35,10 @@ TEST(ContentPathTest, EnvironmentVariableChoosesTheRoot) {
     setenv("DOLLJAR_CONTENT", "/from/env", 1);
     engine::SetExecutablePath("/nowhere/bin/dolljar");  // forgets the root found so far
     EXPECT_EQ(engine::ContentRoot(), "/from/env");
-    if (before) setenv("DOLLJAR_CONTENT", saved.c_str(), 1); else unsetenv("DOLLJAR_CONTENT");
+    if (before)
+        setenv("DOLLJAR_CONTENT", saved.c_str(), 1);
+    else
+        unsetenv("DOLLJAR_CONTENT");
     engine::SetExecutablePath("/nowhere/bin/dolljar");
 }
 
@@ -46,7 +49,9 @@ protected:
 };
 
 TEST_F(HapticsTest, PlaysAreRecordedInOrderWithTheirStrength) {
-    for (HapticImpact i : {HapticImpact::Light, HapticImpact::Heavy, HapticImpact::Soft, HapticImpact::Medium}) Haptics::Play(i);
+    for (HapticImpact i :
+         {HapticImpact::Light, HapticImpact::Heavy, HapticImpact::Soft, HapticImpact::Medium})
+        Haptics::Play(i);
     const auto& recent = Haptics::Recent();
     ASSERT_EQ(recent.size(), 4u);
     EXPECT_EQ(recent[0].impact, HapticImpact::Light);
@@ -63,12 +68,14 @@ TEST_F(HapticsTest, StrengthRisesFromLightToHeavy) {
     EXPECT_LT(light, medium);
     EXPECT_LT(medium, heavy);
     EXPECT_LE(heavy, 1.0f);
-    for (HapticImpact i : {HapticImpact::Light, HapticImpact::Medium, HapticImpact::Heavy, HapticImpact::Soft})
+    for (HapticImpact i :
+         {HapticImpact::Light, HapticImpact::Medium, HapticImpact::Heavy, HapticImpact::Soft})
         EXPECT_GT(Haptics::Describe(i).durationMs, 0u);
 }
 
 TEST_F(HapticsTest, HistoryKeepsOnlyTheLatestEffects) {
-    for (size_t i = 0; i < Haptics::kHistory + 5; ++i) Haptics::Play(i == Haptics::kHistory + 4 ? HapticImpact::Soft : HapticImpact::Light);
+    for (size_t i = 0; i < Haptics::kHistory + 5; ++i)
+        Haptics::Play(i == Haptics::kHistory + 4 ? HapticImpact::Soft : HapticImpact::Light);
     EXPECT_EQ(Haptics::Recent().size(), Haptics::kHistory);
     EXPECT_EQ(Haptics::Recent().back().impact, HapticImpact::Soft);
 }

@@ -22,7 +22,8 @@ protected:
 };
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-3f) {
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps))) << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps)))
+        << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 
 // At distance 10 with a 90° vertical view and a 2:1 screen, the view is 40 wide and 20 high.
@@ -30,11 +31,10 @@ TEST_F(CameraTest, WorldPointsLandOnTheExpectedPixels) {
     struct Case {
         glm::vec3 world, screen;
     } cases[] = {
-        {{0, 0, 10}, {100, 50, 10}},
-        {{20, 0, 10}, {200, 50, 10}},    // right edge
-        {{-20, 10, 10}, {0, 0, 10}},     // top-left corner: y grows downwards
-        {{0, -10, 10}, {100, 100, 10}},  // bottom edge
-        {{10, 0, 5}, {200, 50, 5}},  // half as far, half as wide
+        {{0, 0, 10}, {100, 50, 10}},    {{20, 0, 10}, {200, 50, 10}},  // right edge
+        {{-20, 10, 10}, {0, 0, 10}},                                   // top-left corner: y grows downwards
+        {{0, -10, 10}, {100, 100, 10}},                                // bottom edge
+        {{10, 0, 5}, {200, 50, 5}},                                    // half as far, half as wide
     };
     for (const Case& c : cases) {
         ExpectNear(camera->WorldToScreenPoint(c.world), c.screen);

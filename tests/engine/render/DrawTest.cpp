@@ -2,13 +2,13 @@
 #include <stb_image.h>
 
 #include "RenderFixture.h"
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/UiSystem.h"
+#include "support/TempDir.h"
 
 using engine::Material;
 using namespace rendertest;
@@ -42,7 +42,8 @@ TEST_F(DrawTest, ASceneDrawnAtAScaleLandsWhereAFullSizeOneDoes) {
         EXPECT_FLOAT_EQ(renderer->SceneScale(), scale);
         EXPECT_TRUE(Near(Pixel(52, 32), Bytes(kRed))) << testing::PrintToString(Pixel(52, 32));
         EXPECT_TRUE(Near(Pixel(12, 32), {0, 0, 0, 255}));
-        EXPECT_EQ(renderer->ReadPixels().size(), static_cast<size_t>(kSize * kSize * 4)) << "the screen keeps its size";
+        EXPECT_EQ(renderer->ReadPixels().size(), static_cast<size_t>(kSize * kSize * 4))
+            << "the screen keeps its size";
         world->DestroyImmediate(box.sceneObject());
     }
     renderer->SetSceneScale(1.0f);
@@ -100,7 +101,9 @@ TEST_F(DrawTest, NearerBoxHidesTheFartherOneWhicheverIsMadeFirst) {
         SCOPED_TRACE(nearFirst ? "near first" : "far first");
         std::vector<engine::SceneObject*> made;
         auto addNear = [&] { made.push_back(&AddBox({0, 0, 4}, Material::Lit(kGreen)).sceneObject()); };
-        auto addFar = [&] { made.push_back(&AddBox({0, 0, 8}, Material::Unlit(kRed), glm::vec3(3.0f)).sceneObject()); };
+        auto addFar = [&] {
+            made.push_back(&AddBox({0, 0, 8}, Material::Unlit(kRed), glm::vec3(3.0f)).sceneObject());
+        };
         if (nearFirst) {
             addNear();
             addFar();
@@ -127,11 +130,13 @@ TEST_F(DrawTest, GlassLetsWhatIsBehindItShowThroughTinted) {
 
 TEST_F(DrawTest, BackdropGradientComesFromItsTwoNamedColours) {
     const glm::vec4 top{0.2f, 0.4f, 0.9f, 1.0f}, bottom{0.9f, 0.7f, 0.3f, 1.0f};
-    auto& backdrop = world->CreateObject("backdrop").AddComponent<engine::MeshRenderer>(nullptr, Material::Backdrop(top, bottom));
+    auto& backdrop = world->CreateObject("backdrop")
+                         .AddComponent<engine::MeshRenderer>(nullptr, Material::Backdrop(top, bottom));
     Frame();
     // The vignette darkens the edges a little, so the top and bottom rows are compared loosely.
     EXPECT_TRUE(Near(Pixel(32, 0), Bytes(top), 25)) << testing::PrintToString(Pixel(32, 0));
-    EXPECT_TRUE(Near(Pixel(32, kSize - 1), Bytes(bottom), 25)) << testing::PrintToString(Pixel(32, kSize - 1));
+    EXPECT_TRUE(Near(Pixel(32, kSize - 1), Bytes(bottom), 25))
+        << testing::PrintToString(Pixel(32, kSize - 1));
 
     backdrop.SetColor(Material::kBackdropTop, kGreen);
     Frame();
@@ -263,7 +268,8 @@ public:
 protected:
     void OnImmediateGui() override {
         hadContext = ImGui::GetCurrentContext() != nullptr;
-        if (hadContext) ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {1000, 1000}, IM_COL32(0, 255, 0, 255));
+        if (hadContext)
+            ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {1000, 1000}, IM_COL32(0, 255, 0, 255));
     }
 };
 
@@ -286,7 +292,8 @@ TEST_F(DrawWithInterfaceTest, GameFontIsTheDefaultAtFortyEightPixels) {
     ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
     ASSERT_NE(font, nullptr);
     EXPECT_FLOAT_EQ(font->FontSize, 48.0f);
-    EXPECT_NE(std::string(font->ConfigData->Name).find("DejaVuSans-Bold"), std::string::npos) << font->ConfigData->Name;
+    EXPECT_NE(std::string(font->ConfigData->Name).find("DejaVuSans-Bold"), std::string::npos)
+        << font->ConfigData->Name;
 }
 
 TEST_F(DrawWithInterfaceTest, InterfacePicturesBecomeTexturesWithTheirSize) {

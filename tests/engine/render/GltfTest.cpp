@@ -5,8 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "support/TempDir.h"
 #include "engine/render/GltfModel.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -44,13 +44,18 @@ struct TriangleFile {
     json Build() const {
         std::vector<uint8_t> buffer;
         Append(buffer, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 2, 0});  // 36 bytes of positions
-        Append(buffer, std::vector<uint16_t>{0, 1, lastIndex, 0});         // 6 bytes of indices + padding
+        Append(buffer, std::vector<uint16_t>{0, 1, lastIndex, 0});      // 6 bytes of indices + padding
         json gltf = {{"asset", {{"version", "2.0"}}}};
         json views = json::array({{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
                                   {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 6}}});
-        json accessors = json::array({{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"},
-                                       {"min", {0, 0, 0}}, {"max", {1, 2, 0}}},
-                                      {{"bufferView", 1}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}});
+        json accessors =
+            json::array({{{"bufferView", 0},
+                          {"componentType", 5126},
+                          {"count", 3},
+                          {"type", "VEC3"},
+                          {"min", {0, 0, 0}},
+                          {"max", {1, 2, 0}}},
+                         {{"bufferView", 1}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}});
         json primitive = {{"attributes", {{"POSITION", 0}}}, {"indices", 1}, {"mode", mode}};
         json nodes = json::array({{{"name", "root"}, {"mesh", 0}, {"translation", {1, 2, 3}}}});
         if (joints > 0) {
@@ -70,7 +75,8 @@ struct TriangleFile {
             views.push_back({{"buffer", 0}, {"byteOffset", matricesAt}, {"byteLength", joints * 64}});
             accessors.push_back({{"bufferView", 2}, {"componentType", 5121}, {"count", 3}, {"type", "VEC4"}});
             accessors.push_back({{"bufferView", 3}, {"componentType", 5126}, {"count", 3}, {"type", "VEC4"}});
-            accessors.push_back({{"bufferView", 4}, {"componentType", 5126}, {"count", joints}, {"type", "MAT4"}});
+            accessors.push_back(
+                {{"bufferView", 4}, {"componentType", 5126}, {"count", joints}, {"type", "MAT4"}});
             primitive["attributes"]["JOINTS_0"] = 2;
             primitive["attributes"]["WEIGHTS_0"] = 3;
             json skinJoints = json::array();

@@ -51,13 +51,16 @@ TEST(MeshTest, EveryTriangleFacesTheWayItsNormalsPoint) {
         const Mesh& m = *c.mesh;
         int checked = 0;
         for (size_t t = 0; t < m.indices.size(); t += 3) {
-            const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], d = m.positions[m.indices[t + 2]];
+            const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                            d = m.positions[m.indices[t + 2]];
             glm::vec3 face = glm::cross(b - a, d - a);
             if (glm::length(face) < 1e-7f) continue;  // a pole or seam sliver
-            glm::vec3 normal = m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
+            glm::vec3 normal =
+                m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
             ASSERT_GT(glm::dot(face, normal), 0.0f) << "triangle " << t / 3;
             if (c.closed) {
-                ASSERT_GT(glm::dot(face, (a + b + d) / 3.0f), 0.0f) << "triangle " << t / 3 << " faces inwards";
+                ASSERT_GT(glm::dot(face, (a + b + d) / 3.0f), 0.0f)
+                    << "triangle " << t / 3 << " faces inwards";
             }
             ++checked;
         }

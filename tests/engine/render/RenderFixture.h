@@ -65,7 +65,9 @@ protected:
 };
 
 // Colour as 0–255 integers, for comparing with read-back pixels.
-inline glm::ivec4 Bytes(const glm::vec4& c) { return glm::ivec4(glm::round(glm::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+inline glm::ivec4 Bytes(const glm::vec4& c) {
+    return glm::ivec4(glm::round(glm::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
 
 inline bool Near(const glm::ivec4& a, const glm::ivec4& b, int tolerance = 2) {
     for (int i = 0; i < 3; ++i)
@@ -76,5 +78,7 @@ inline bool Near(const glm::ivec4& a, const glm::ivec4& b, int tolerance = 2) {
 }  // namespace rendertest
 
 namespace glm {
-inline void PrintTo(const ivec4& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")"; }
+inline void PrintTo(const ivec4& v, std::ostream* os) {
+    *os << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
+}
 }  // namespace glm

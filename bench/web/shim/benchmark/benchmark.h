@@ -61,7 +61,11 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    void Finish() { _measured += (Clock::now() - _start); _measured -= _paused; _paused = {}; }
+    void Finish() {
+        _measured += (Clock::now() - _start);
+        _measured -= _paused;
+        _paused = {};
+    }
 
     int64_t _iterations;
     std::vector<int64_t> _args;
@@ -76,10 +80,20 @@ namespace internal {
 
 class Benchmark {
 public:
-    Benchmark(std::string name, std::function<void(State&)> fn) : _name(std::move(name)), _fn(std::move(fn)) {}
-    Benchmark* Arg(int64_t a) { _argSets.push_back({a}); return this; }
-    Benchmark* Args(const std::vector<int64_t>& a) { _argSets.push_back(a); return this; }
-    Benchmark* ArgNames(const std::vector<std::string>& names) { _argNames = names; return this; }
+    Benchmark(std::string name, std::function<void(State&)> fn)
+        : _name(std::move(name)), _fn(std::move(fn)) {}
+    Benchmark* Arg(int64_t a) {
+        _argSets.push_back({a});
+        return this;
+    }
+    Benchmark* Args(const std::vector<int64_t>& a) {
+        _argSets.push_back(a);
+        return this;
+    }
+    Benchmark* ArgNames(const std::vector<std::string>& names) {
+        _argNames = names;
+        return this;
+    }
     // Every combination of the given values, the first list varying slowest, as the library does.
     Benchmark* ArgsProduct(const std::vector<std::vector<int64_t>>& lists) {
         std::vector<std::vector<int64_t>> sets{{}};
@@ -95,13 +109,23 @@ public:
         for (auto& set : sets) _argSets.push_back(std::move(set));
         return this;
     }
-    Benchmark* Iterations(int64_t n) { _iterations = n; return this; }
-    Benchmark* UseManualTime() { _manual = true; return this; }
-    Benchmark* Unit(TimeUnit u) { _unit = u; return this; }
+    Benchmark* Iterations(int64_t n) {
+        _iterations = n;
+        return this;
+    }
+    Benchmark* UseManualTime() {
+        _manual = true;
+        return this;
+    }
+    Benchmark* Unit(TimeUnit u) {
+        _unit = u;
+        return this;
+    }
     Benchmark* MinTime(double) { return this; }
 
     void Run() const {
-        const std::vector<std::vector<int64_t>> sets = _argSets.empty() ? std::vector<std::vector<int64_t>>{{}} : _argSets;
+        const std::vector<std::vector<int64_t>> sets =
+            _argSets.empty() ? std::vector<std::vector<int64_t>>{{}} : _argSets;
         static const char* kUnitNames[] = {"ns", "us", "ms", "s"};
         static const double kUnitScale[] = {1e9, 1e6, 1e3, 1.0};
         for (const auto& args : sets) {
@@ -109,12 +133,14 @@ public:
             _fn(state);
             std::string name = _name;
             for (size_t i = 0; i < args.size(); ++i)
-                name += "/" + (i < _argNames.size() ? _argNames[i] + ":" : std::string()) + std::to_string(args[i]);
+                name += "/" + (i < _argNames.size() ? _argNames[i] + ":" : std::string()) +
+                        std::to_string(args[i]);
             if (!state.error().empty()) {
                 std::printf("%-40s ERROR: %s\n", name.c_str(), state.error().c_str());
                 continue;
             }
-            const double perIteration = state.ElapsedSeconds(_manual) / double(_iterations > 0 ? _iterations : 1);
+            const double perIteration =
+                state.ElapsedSeconds(_manual) / double(_iterations > 0 ? _iterations : 1);
             std::printf("%-40s %12.3f %s %8lld iterations", name.c_str(), perIteration * kUnitScale[_unit],
                         kUnitNames[_unit], static_cast<long long>(_iterations));
             for (const auto& [key, value] : state.counters) std::printf(" %s=%g", key.c_str(), value);
@@ -159,13 +185,13 @@ inline void ClobberMemory() { asm volatile("" : : : "memory"); }
 
 #define BENCHMARK_SHIM_CONCAT2(a, b) a##b
 #define BENCHMARK_SHIM_CONCAT(a, b) BENCHMARK_SHIM_CONCAT2(a, b)
-#define BENCHMARK(fn) \
-    static ::benchmark::internal::Benchmark* BENCHMARK_SHIM_CONCAT(benchmark_shim_, __LINE__) [[maybe_unused]] = \
-        ::benchmark::internal::Register(#fn, fn)
-#define BENCHMARK_MAIN()                              \
-    int main(int argc, char** argv) {                 \
-        ::benchmark::Initialize(&argc, argv);         \
-        ::benchmark::RunSpecifiedBenchmarks();        \
-        ::benchmark::Shutdown();                      \
-        return 0;                                     \
+#define BENCHMARK(fn)                                                                         \
+    static ::benchmark::internal::Benchmark* BENCHMARK_SHIM_CONCAT(benchmark_shim_, __LINE__) \
+        [[maybe_unused]] = ::benchmark::internal::Register(#fn, fn)
+#define BENCHMARK_MAIN()                       \
+    int main(int argc, char** argv) {          \
+        ::benchmark::Initialize(&argc, argv);  \
+        ::benchmark::RunSpecifiedBenchmarks(); \
+        ::benchmark::Shutdown();               \
+        return 0;                              \
     }
