@@ -131,7 +131,7 @@ TEST(Soak, AutoplayRunsLongWithoutFaults) {
     h.world().CreateObject("Autoplay").AddComponent<dolljar::Autoplay>(3);
 
     const JarWatch watch;
-    constexpr int kFrames = 20000;
+    constexpr int kFrames = 30000;  // the bot also spends time in the menus and waiting out rewarded ads
     constexpr int kWarmUp = 5000;
     long warmKb = -1;
     size_t warmObjects = 0;
