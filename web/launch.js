@@ -18,7 +18,7 @@
 
   // Query keys passed on to the game; everything else (a data folder, a screenshot path) stays out, so
   // a link can only choose what a player could choose. Flags take 1/true/empty, or 0/false to leave out.
-  const kFlags = ['autoplay'];
+  const kFlags = ['autoplay', 'verbose'];
   const kValues = ['seed', 'frames', 'scene', 'fps', 'render-scale'];
   // Read by the page itself: timer=1 drives frames from a timer instead of the display refresh, which
   // headless browsers with virtual time barely advance; fast=1 also steps a fixed 1/60 s per frame and

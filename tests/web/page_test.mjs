@@ -92,12 +92,12 @@ try {
 
   // 2. A second visit with the same profile reads back what the first one stored; without autoplay, a
   // mouse click in the jar starts the level, as a tap would.
-  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=600&fast=1`,
+  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=600&fast=1&verbose=1`,
     profile, width: kWidth, height: kHeight, until: endOfGame, timeoutMs: 180000,
     // The clicks wait for the level itself (its flow controller logs the stored level as a bare number
-    // once built), not for a clock that a fast or slow machine would beat; the second click covers a
-    // slow first frame (the level ignores taps after the first).
-    taps: [300, 1500].map((delayMs) => ({ when: /\[info\] -?\d+$/, delayMs, x: kWidth / 2, y: kHeight * 0.62, kind: 'mouse' })) });
+    // once built, a debug line: hence verbose), not for a clock that a fast or slow machine would beat;
+    // the second click covers a slow first frame (the level ignores taps after the first).
+    taps: [300, 1500].map((delayMs) => ({ when: /\[debug\] -?\d+$/, delayMs, x: kWidth / 2, y: kHeight * 0.62, kind: 'mouse' })) });
   transcript(second, 'run2');
   const restored = listed(find(second, /^storage: restored \[(.*)\]$/));
   const lost = saved.filter((f) => !restored.includes(f));
