@@ -291,7 +291,18 @@
         });
       });
     }
-    return { claim, playing: function () { return playing; } };
+    // Refused tabs also queue for the lock: when the playing tab closes (or reloads), this one plays
+    // without being asked. Nothing happens if this tab took over meanwhile.
+    function whenFree(onFree) {
+      if (!locks) return;
+      locks.request(kLockName, function () {
+        if (playing) return null;
+        playing = true;
+        onFree();
+        return new Promise(function () {});  // kept until the page closes or the lock is stolen
+      }).catch(function () { /* stolen: the channel message does the handing over */ });
+    }
+    return { claim, whenFree, playing: function () { return playing; } };
   }
 
   function boot(win) {
@@ -431,6 +442,7 @@
       },
     };
 
+    let storageOpened = false;
     function claimAndStart(takeOver) {
       guard.claim(takeOver).then(function (ours) {
         if (!ours) {
@@ -440,21 +452,30 @@
             claimAndStart(true);
           } });
           log.info('dolljar: open in another tab; waiting to be asked to take over');
+          guard.whenFree(function () {
+            log.info('dolljar: the other tab closed; playing here');
+            startHere();
+          });
           return;
         }
-        overlay.classList.remove('message');
-        if (action) action.hidden = true;
-        status.textContent = 'Loading…';
-        const FS = Module.FS;
-        FS.mkdir(kDataDir);
-        FS.mount(FS.filesystems.IDBFS, {}, kDataDir);
-        storage = makeStorage(FS, log, function () {
-          tell('Progress cannot be saved in this browser right now; it is kept until the page closes.');
-        });
-        storage.restore(function () {
-          log.log('storage: restored [' + storage.files().join(',') + ']');
-          Module.removeRunDependency('dolljar-ready');
-        });
+        startHere();
+      });
+    }
+    function startHere() {
+      if (storageOpened) return;  // the lock came twice: by takeover and by the other tab closing
+      storageOpened = true;
+      overlay.classList.remove('message');
+      if (action) action.hidden = true;
+      status.textContent = 'Loading…';
+      const FS = Module.FS;
+      FS.mkdir(kDataDir);
+      FS.mount(FS.filesystems.IDBFS, {}, kDataDir);
+      storage = makeStorage(FS, log, function () {
+        tell('Progress cannot be saved in this browser right now; it is kept until the page closes.');
+      });
+      storage.restore(function () {
+        log.log('storage: restored [' + storage.files().join(',') + ']');
+        Module.removeRunDependency('dolljar-ready');
       });
     }
 

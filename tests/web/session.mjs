@@ -17,7 +17,7 @@ export function pageErrors(page) {
 
 // The stored level the game's flow controller logs, as a bare number, each time a level is built.
 export function levelsLogged(page) {
-  return page.console.map((l) => /^\[info\] (-?\d+)$/.exec(l.text)).filter(Boolean).map((m) => Number(m[1]));
+  return page.console.map((l) => /^\[(?:info|debug)\] (-?\d+)$/.exec(l.text)).filter(Boolean).map((m) => Number(m[1]));
 }
 
 // Polls `check` (async, truthy when done) until it holds or timeoutMs passes; resolves its last value.

@@ -16,8 +16,8 @@ const saveFailures = (page) => page.console.filter((l) => /saving to the browser
 let first = null;
 let browser = await launchBrowser({ chromium: s.chromium, profile });
 try {
-  first = s.keep(await browser.open(`${s.url}dolljar.html?seed=1&autoplay=1&fast=1`, kView), 'playing');
-  if (!(await first.waitFor(/^\[info\] autoplay: merge/, 180000))) s.fail('the game made no merge (see playing.console.txt)');
+  first = s.keep(await browser.open(`${s.url}dolljar.html?verbose=1&seed=1&autoplay=1&fast=1`, kView), 'playing');
+  if (!(await first.waitFor(/^\[(?:info|debug)\] autoplay: merge/, 180000))) s.fail('the game made no merge (see playing.console.txt)');
   await until(async () => (await first.evaluate('1')) && first.console.some((l) => /^storage: restored/.test(l.text)), 10000);
   await clear(first);
   if (!(await first.waitFor(/^storage: .*(saving the current progress again|saved the current progress again)/, 20000))) {
@@ -39,7 +39,7 @@ try {
 // 2. The next visit finds what was saved after the clearing.
 browser = await launchBrowser({ chromium: s.chromium, profile });
 try {
-  const again = s.keep(await browser.open(`${s.url}dolljar.html?seed=2&fast=1`, kView), 'next-visit');
+  const again = s.keep(await browser.open(`${s.url}dolljar.html?verbose=1&seed=2&fast=1`, kView), 'next-visit');
   const restored = await again.waitFor(/^storage: restored/, 120000);
   console.log(`after clearing while open, the next visit: ${restored}`);
   if (!restored || /\[\]$/.test(restored)) s.fail(`the progress saved after the clearing was not found (${restored})`);
@@ -49,7 +49,7 @@ try {
   const fresh = s.keep(await browser.open(null, kView), 'fresh');
   await fresh.navigate(`${s.url}launch.js`);
   await clear(fresh);
-  await fresh.navigate(`${s.url}dolljar.html?seed=3&fast=1&frames=120`);
+  await fresh.navigate(`${s.url}dolljar.html?verbose=1&seed=3&fast=1&frames=120`);
   const empty = await fresh.waitFor(/^storage: restored/, 120000);
   if (empty !== 'storage: restored []') s.fail(`after clearing, the visit did not start fresh (${empty})`);
   if (!(await fresh.waitFor(/^dolljar: finished exit=0/, 120000))) s.fail('the fresh visit did not run (see fresh.console.txt)');

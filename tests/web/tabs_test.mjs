@@ -15,14 +15,14 @@ async function pressAction(page) {
 }
 try {
   // A plays until it has won a level and started the next.
-  const a = s.keep(await browser.open(`${s.url}dolljar.html?seed=1&autoplay=1&fast=1`, kView), 'tab-a');
-  if (!(await a.waitFor(/^\[info\] autoplay: level \d+ won/, 240000))) s.fail('tab A won no level (see tab-a.console.txt)');
+  const a = s.keep(await browser.open(`${s.url}dolljar.html?verbose=1&seed=1&autoplay=1&fast=1`, kView), 'tab-a');
+  if (!(await a.waitFor(/^\[(?:info|debug)\] autoplay: level \d+ won/, 240000))) s.fail('tab A won no level (see tab-a.console.txt)');
   await until(async () => levelsLogged(a).some((l) => l >= 2), 60000);
   const reached = Math.max(0, ...levelsLogged(a));
   console.log(`tab A reached level ${reached}`);
 
   // B is refused: a message and a button, no storage touched, and A keeps playing.
-  const b = s.keep(await browser.open(`${s.url}dolljar.html?seed=2&fast=1`, kView), 'tab-b');
+  const b = s.keep(await browser.open(`${s.url}dolljar.html?verbose=1&seed=2&fast=1`, kView), 'tab-b');
   const refused = await until(() => text(b, 'action'), 60000);
   const refusal = await text(b, 'status');
   console.log(`tab B says: "${refusal}" [${refused}]`);
@@ -38,7 +38,7 @@ try {
   await pressAction(b);
   if (!(await b.waitFor(/^storage: restored/, 60000))) s.fail('tab B did not start after "Play here"');
   if (!(await a.waitFor(/another tab took over/, 30000))) s.fail('tab A was not told that tab B took over');
-  if (!(await until(() => b.waitFor(/^\[info\] -?\d+$/, 100), 60000))) s.fail('tab B built no level');
+  if (!(await until(() => b.waitFor(/^\[(?:info|debug)\] -?\d+$/, 100), 60000))) s.fail('tab B built no level');
   const stopped = await text(a, 'status');
   if (!/now open in another tab/.test(stopped || '')) s.fail(`tab A does not say it was taken over (status: "${stopped}")`);
   const bLevel = levelsLogged(b)[0];
@@ -49,7 +49,7 @@ try {
   // A stays stopped: no more frames, no saves.
   const linesA = a.console.length;
   await sleep(3000);
-  const after = a.console.slice(linesA).filter((l) => /autoplay|storage: saved|\[info\] -?\d+$/.test(l.text));
+  const after = a.console.slice(linesA).filter((l) => /autoplay|storage: saved|\[(?:info|debug)\] -?\d+$/.test(l.text));
   if (after.length) s.fail('the taken-over tab went on: ' + after.map((l) => l.text).join(' | '));
   if (!(await text(a, 'action'))) s.fail('the taken-over tab offers no way to play there again');
   s.noErrors(a, 'tab A');

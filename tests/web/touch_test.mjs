@@ -12,7 +12,7 @@ const kListenerSlack = 8;
 const s = await startSession('touch');
 const browser = await launchBrowser({ chromium: s.chromium, profile: s.profile('phone') });
 try {
-  const page = s.keep(await browser.open(`${s.url}dolljar.html?seed=1&autoplay=1&fast=1`, kPhone), 'phone');
+  const page = s.keep(await browser.open(`${s.url}dolljar.html?verbose=1&seed=1&autoplay=1&fast=1`, kPhone), 'phone');
   if (!(await page.waitFor(/^dolljar: first frame/, 120000))) s.fail('the game did not show its first frame');
 
   // Sound: suspended until a gesture, running after one tap on the canvas.
@@ -34,7 +34,7 @@ try {
   }
   console.log(`listeners over ${kPlayMs / 1000} s of play: ${counts.join(' ')}; levels built ${levelsLogged(page).join(',')}`);
   if (Math.max(...counts) > counts[0] + kListenerSlack) s.fail(`event listeners grew from ${counts[0]} to ${Math.max(...counts)}`);
-  if (!page.find(/^\[info\] autoplay: merge/)) s.fail('the bot made no merge in a minute: the game did not play');
+  if (!page.find(/^\[(?:info|debug)\] autoplay: merge/)) s.fail('the bot made no merge in a minute: the game did not play');
   s.noErrors(page, 'the phone page');
 } catch (err) {
   s.fail('driving the browser failed: ' + err.message);
