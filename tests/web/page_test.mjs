@@ -92,7 +92,7 @@ try {
 
   // 2. A second visit with the same profile reads back what the first one stored; without autoplay, a
   // mouse click in the jar starts the level, as a tap would.
-  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=600&fast=1&verbose=1`,
+  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=3000&fast=1&verbose=1`,
     profile, width: kWidth, height: kHeight, until: endOfGame, timeoutMs: 180000,
     // The clicks wait for the level itself (its flow controller logs the stored level as a bare number
     // once built, a debug line: hence verbose), not for a clock that a fast or slow machine would beat;
