@@ -35,9 +35,11 @@ void PlayerData::Initialize() { playerDataCls = this; }
 bool PlayerData::ProgressKept() { return Store().KeepsProgress(); }
 
 void PlayerData::OnFrame(const engine::FrameTime&) {
-    engine::PreferenceStore& store = Store();
-    store.RetryPending();
-    if (!store.KeepsProgress() && !_noticeShown) ShowProgressNotice();
+    // The store the game already reads: no path is built every frame to find it again.
+    engine::PreferenceStore* store = engine::PreferenceStore::DefaultIfOpen();
+    if (!store) return;
+    store->RetryPending();
+    if (!store->KeepsProgress() && !_noticeShown) ShowProgressNotice();
 }
 
 void PlayerData::ShowProgressNotice() {
