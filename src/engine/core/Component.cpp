@@ -7,7 +7,10 @@
 
 namespace engine {
 
-Component::~Component() { StopAllSequences(); }
+Component::~Component() {
+    StopAllSequences();
+    if (_listed) world()._live.Forget(*this);
+}
 
 Transform& Component::transform() const { return _object->transform(); }
 World& Component::world() const { return _object->world(); }
@@ -15,11 +18,19 @@ World& Component::world() const { return _object->world(); }
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    world()._live.Refresh(*this);
     if (!_object->ActiveInHierarchy() || _destroyed) return;
     if (enabled)
         world().ActivateComponent(*this);
     else
         world().NotifyDisabled(*this);
+}
+
+void Component::LearnSlots() const {
+    const int count = type_slots::Count();
+    for (int slot = _slotsKnown; slot < count; ++slot)
+        if (type_slots::Matches(slot, *this)) _typeBits |= 1ull << slot;
+    _slotsKnown = count;
 }
 
 bool Component::IsActiveAndEnabled() const { return _enabled && !_destroyed && _object->ActiveInHierarchy(); }

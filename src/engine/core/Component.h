@@ -1,11 +1,13 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Contact.h"
 #include "engine/core/FrameTime.h"
 #include "engine/core/Handle.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
 
@@ -43,6 +45,10 @@ public:
     bool Enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
+
+    // Whether this component is a T (or derives from one): a bit test for listed types, else a cast.
+    template <class T>
+    bool Is() const;
 
     template <class T>
     T* GetComponent() const;
@@ -92,6 +98,13 @@ private:
     friend class SceneObject;
     friend class World;
     friend class ContactDispatch;
+    friend class LiveComponents;
+
+    bool HasTypeSlot(int slot) const {
+        if (slot >= _slotsKnown) LearnSlots();
+        return (_typeBits >> slot) & 1u;
+    }
+    void LearnSlots() const;  // sets the bits of the slots registered since the last call
 
     enum HookBit : unsigned {
         kPhysicsBit = 1u << 0,
@@ -105,6 +118,10 @@ private:
     LifetimeToken _lifetime;
     std::vector<std::shared_ptr<SequenceState>> _sequences;
     unsigned _unusedHooks = 0;
+    mutable unsigned long long _typeBits = 0;  // bit i: this is a type_slots slot i type
+    mutable int _slotsKnown = 0;
+    unsigned _sceneOrder = 0;  // position in a depth-first walk of the scene (see LiveComponents)
+    bool _listed = false;      // live, so in the world's lists of its listed types
     bool _enabled = true;
     bool _created = false;
     bool _started = false;
@@ -126,6 +143,14 @@ public:
 #include "engine/core/SceneObject.h"
 
 namespace engine {
+template <class T>
+bool Component::Is() const {
+    if constexpr (ListedComponent<T>) {
+        static_assert(std::is_base_of_v<Component, T>, "a listed type is a Component type");
+        if (const int slot = TypeSlot<T>(); slot >= 0) return HasTypeSlot(slot);
+    }
+    return dynamic_cast<const T*>(this) != nullptr;
+}
 template <class T>
 T* Component::GetComponent() const {
     return _object->GetComponent<T>();

@@ -41,6 +41,7 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && _activeSelf;
     if (now == _activeInHierarchy) return;
     _activeInHierarchy = now;
+    for (const auto& c : _components) _world._live.Refresh(*c);
     if (now)
         _world.ActivateTree(*this);
     else
@@ -62,6 +63,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._object = this;
     _components.push_back(std::move(component));
+    _world._live.OrderChanged();
+    _world._live.Refresh(c);
     _world.OnComponentAttached(c);
 }
 
@@ -106,6 +109,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         _transform._localScale = worldScale / glm::max(glm::abs(ps), glm::vec3(1e-6f)) * glm::sign(ps);
     }
     _transform.MarkDirty();
+    _world._live.OrderChanged();
     RefreshActiveInHierarchy(!_parent || _parent->_activeInHierarchy);
 }
 
@@ -117,6 +121,7 @@ void SceneObject::MoveToSiblingIndex(int index) {
     siblings.erase(it);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, std::move(self));
+    _world._live.OrderChanged();
 }
 
 }  // namespace engine

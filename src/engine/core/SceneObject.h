@@ -6,6 +6,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
 
@@ -55,13 +56,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && IsLive(*c)) return t;
+            if (auto* t = As<T>(c.get()); t && IsLive(*c)) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && IsLive(*c)) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && IsLive(*c)) out.push_back(t);
     }
     // This object first, then its descendants depth first, in child order.
     template <class T>
@@ -96,7 +97,16 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+    friend class LiveComponents;
 
+    // Listed types (see TypeSlot.h) by their bit, the rest by a cast (which also reaches interfaces).
+    template <class T, class C>
+    static T* As(C* c) {
+        if constexpr (ListedComponent<T>)
+            return c->template Is<T>() ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
     void Attach(std::unique_ptr<Component> component);
     static bool IsLive(const Component& c);  // not yet retired by a destruction
     void SetParent(SceneObject* parent, bool worldPositionStays);

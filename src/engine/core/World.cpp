@@ -12,7 +12,7 @@ namespace {
 World* gCurrent = nullptr;
 }
 
-World::World() : _previousCurrent(gCurrent) { gCurrent = this; }
+World::World() : _live(*this), _previousCurrent(gCurrent) { gCurrent = this; }
 
 World::~World() {
     // Objects go first: their components unregister from subsystems on the way out.
@@ -89,6 +89,7 @@ void World::RetireComponent(Component& c) {
     if (c._destroyed) return;
     NotifyDisabled(c);
     c._destroyed = true;
+    _live.Refresh(c);
     c.StopAllSequences();
     if (c._created) c.OnDestroyed();
 }
@@ -146,6 +147,14 @@ void World::RemoveDestroyed() {
 }
 
 // ---- component lifecycle ----
+
+const std::vector<Component*>& World::LiveOf(int slot) {
+    if (slot < 0) {
+        LogError() << "more than " << type_slots::kMax << " listed component types; list fewer";
+        std::abort();
+    }
+    return _live.Of(slot);
+}
 
 void World::OnComponentAttached(Component& c) {
     _physicsList.push_back(&c);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/FrameTime.h"
+#include "engine/core/LiveComponents.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Sequence.h"
 
@@ -56,6 +57,13 @@ public:
     void DestroyImmediate(SceneObject& object);
     const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return _roots; }
     SceneObject* FindObject(std::string_view name) const;  // depth first over all roots
+    // The live components of a listed type (see TypeSlot.h), in the order a depth-first walk of the
+    // scene meets them, kept up to date without walking it. Do not change the scene while iterating.
+    template <class T>
+    LiveView<T> Live() {
+        static_assert(ListedComponent<T>, "Live takes a type with kListedByScene");
+        return LiveView<T>(LiveOf(TypeSlot<T>()));
+    }
 
     // Creation batches: inside one, OnCreated waits until the outermost batch ends (template cloning).
     void BeginCreationBatch() { ++_creationBatch; }
@@ -136,6 +144,7 @@ private:
         std::function<void()> action;
     };
 
+    const std::vector<Component*>& LiveOf(int slot);
     void OnComponentAttached(Component& c);
     void CreateComponent(Component& c);    // OnCreated (+ OnEnabled) when it is time
     void ActivateComponent(Component& c);  // created if need be, else OnEnabled
@@ -158,6 +167,7 @@ private:
     void DoLoadScene(const std::string& name);
 
     std::vector<std::unique_ptr<SceneObject>> _roots;
+    LiveComponents _live;
     std::map<std::string, SceneBuilder> _scenes;
     std::string _activeScene;
     std::string _pendingScene;

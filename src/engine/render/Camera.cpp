@@ -15,24 +15,13 @@ namespace {
 // matrix maps one onto the other (the renderer flips the front-face winding to match).
 const glm::mat4 kFlipZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
 
-Camera* FindCamera(const SceneObject& object, bool wantMain) {
-    if (!object.ActiveInHierarchy()) return nullptr;
-    std::vector<Camera*> found;
-    object.GetComponents(found);
-    for (Camera* c : found)
-        if (c->Enabled() && (!wantMain || c->isMain)) return c;
-    for (const auto& child : object.Children())
-        if (Camera* c = FindCamera(*child, wantMain)) return c;
-    return nullptr;
-}
-
 }  // namespace
 
 Camera* Camera::Main(World& world) {
-    for (bool wantMain : {true, false})
-        for (const auto& root : world.Roots())
-            if (Camera* c = FindCamera(*root, wantMain)) return c;
-    return nullptr;
+    const LiveView<Camera> cameras = world.Live<Camera>();
+    for (Camera* c : cameras)
+        if (c->isMain) return c;
+    return cameras.empty() ? nullptr : cameras[0];
 }
 
 Camera* Camera::Main() { return World::HasCurrent() ? Main(World::Current()) : nullptr; }

@@ -14,6 +14,9 @@ namespace engine {
 // app keeps equal to the window's pixel size.
 class Camera : public Component {
 public:
+    // Listed by the world (see TypeSlot.h): Main is asked for several times a frame.
+    static constexpr bool kListedByScene = true;
+
     bool orthographic = false;
     float fieldOfView = 40.0f;                        // vertical, degrees, 10–120
     float orthographicSize = 5.0f;                    // half the visible height in world units

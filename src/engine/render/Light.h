@@ -9,6 +9,9 @@ namespace engine {
 // (sky from above, ground from below) so shadowed sides stay colourful instead of going grey.
 class Light : public Component {
 public:
+    // Listed by the world (see TypeSlot.h): the renderer asks for Main every frame.
+    static constexpr bool kListedByScene = true;
+
     glm::vec3 color{1.0f, 0.97f, 0.92f};
     float intensity = 1.0f;                      // 0–3
     glm::vec3 skyColor{0.62f, 0.68f, 0.80f};     // ambient from above

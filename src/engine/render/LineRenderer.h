@@ -10,6 +10,9 @@ namespace engine {
 // A polyline drawn as a flat ribbon that faces the camera. With no points (or one) nothing shows.
 class LineRenderer : public Component {
 public:
+    // Listed by the world (see TypeSlot.h): the renderer draws every live one each frame.
+    static constexpr bool kListedByScene = true;
+
     float width = 0.05f;        // world units, 0.005–1
     glm::vec4 color{1.0f};      // unlit; alpha below 1 blends
     bool useWorldSpace = true;  // false: points are in this object's local space

@@ -13,6 +13,9 @@ namespace engine {
 // material instance, made from the shared material on the first write.
 class MeshRenderer : public Component {
 public:
+    // Listed by the world (see TypeSlot.h): the renderer draws every live one each frame.
+    static constexpr bool kListedByScene = true;
+
     MeshRenderer() = default;
     MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material);
 

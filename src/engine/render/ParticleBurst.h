@@ -12,6 +12,9 @@ namespace engine {
 // fade and shrink over their lifetime, and the burst ends by itself when the last one dies.
 class ParticleBurst : public Component {
 public:
+    // Listed by the world (see TypeSlot.h): the renderer draws every live one each frame.
+    static constexpr bool kListedByScene = true;
+
     int count = 24;         // particles per Play, 1–500
     float lifetime = 0.9f;  // seconds, 0.1–5
     float speed = 4.0f;     // world units per second at launch

@@ -91,14 +91,6 @@ GLuint Compile(GLenum type, const std::string& source, std::string& error) {
     return shader;
 }
 
-template <class T>
-void Collect(const SceneObject& object, std::vector<const T*>& out) {
-    if (!object.ActiveInHierarchy()) return;
-    for (const auto& c : object.Components())
-        if (auto* t = dynamic_cast<const T*>(c.get()); t && t->Enabled()) out.push_back(t);
-    for (const auto& child : object.Children()) Collect(*child, out);
-}
-
 }  // namespace
 
 struct Renderer::Impl {
@@ -126,9 +118,6 @@ struct Renderer::Impl {
     glm::ivec2 sceneSize{0};
 
     // Per-frame lists, kept to reuse their storage.
-    std::vector<const MeshRenderer*> renderers;
-    std::vector<const LineRenderer*> lines;
-    std::vector<const ParticleBurst*> bursts;
     std::vector<DrawItem> opaque, transparent;
     std::vector<const Material*> backdrops;
     std::vector<Vertex> dynamicVertices;
@@ -252,19 +241,12 @@ struct Renderer::Impl {
     }
 
     void Gather(const Camera& camera) {
-        renderers.clear();
-        lines.clear();
-        bursts.clear();
         opaque.clear();
         transparent.clear();
         backdrops.clear();
-        for (const auto& root : world.Roots()) {
-            Collect(*root, renderers);
-            Collect(*root, lines);
-            Collect(*root, bursts);
-        }
         const glm::vec3 camPos = camera.transform().Position();
         const glm::vec3 camFwd = camera.transform().Forward();
+        const LiveView<MeshRenderer> renderers = world.Live<MeshRenderer>();
         for (const MeshRenderer* r : renderers) {
             const Material* m = r->DrawnMaterial();
             if (!m) continue;
@@ -280,7 +262,7 @@ struct Renderer::Impl {
                           mesh,
                           model,
                           glm::dot(glm::vec3(model[3]) - camPos, camFwd),
-                          mesh->IsSkinned() && dynamic_cast<const SkinnedMeshRenderer*>(r) != nullptr};
+                          mesh->IsSkinned() && r->Is<SkinnedMeshRenderer>()};
             (m->Blend() == BlendMode::Transparent ? transparent : opaque).push_back(item);
         }
         std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -295,12 +277,15 @@ struct Renderer::Impl {
         });
         std::sort(backdrops.begin(), backdrops.end(),
                   [](const Material* a, const Material* b) { return a->renderQueue < b->renderQueue; });
-        BuildDynamicGeometry(camera);
+        const LiveView<LineRenderer> lines = world.Live<LineRenderer>();
+        const LiveView<ParticleBurst> bursts = world.Live<ParticleBurst>();
+        BuildDynamicGeometry(camera, lines, bursts);
         stats.renderers = static_cast<int>(renderers.size() + lines.size() + bursts.size());
     }
 
     // Lines and particles become camera-facing quads in one shared buffer.
-    void BuildDynamicGeometry(const Camera& camera) {
+    void BuildDynamicGeometry(const Camera& camera, const LiveView<LineRenderer>& lines,
+                              const LiveView<ParticleBurst>& bursts) {
         dynamicVertices.clear();
         const glm::vec3 camPos = camera.transform().Position();
         const glm::vec3 right = camera.transform().Right(), up = camera.transform().Up();
