@@ -61,7 +61,7 @@ void FloatingNumber::FadeOut(bool jump) {
     engine::Transform& t = transform();
     const float startHeight = t.Position().y;
     if (jump) {
-        engine::Random& random = engine::Random::Global();
+        engine::Random& random = engine::Random::Cosmetic();
         const float dx = random.Range(-1.0f, 1.0f);
         const float dy = random.Range(-0.5f, 0.5f);
         t.SetPosition(t.Position() + glm::vec3(dx, dy, 0.0f));

@@ -225,41 +225,50 @@ TEST(Doll, APlacedDollIsSetUpBeforeItsFirstFrame) {
 }
 
 // Reward numbers never overlap: one earned where another still shows is added to it, numbers apart
-// stay apart, and a burst of rewards all over the jar never puts two on top of each other.
+// stay apart, and a burst of rewards all over the jar never puts two on top of each other. The jumps are
+// looks: whatever they draw, the layout holds, and the game's own random stream is left alone.
 TEST(RewardNumbers, OneEarnedOnAnotherAddsToItAndNoTwoEverOverlap) {
-    Rig rig({.gravity = false});
-    auto shown = [] {
-        std::vector<FloatingNumber*> all, live;
-        DollsManager::dollsManagerCls->sceneObject().GetComponentsInChildren(all);
-        for (FloatingNumber* n : all)
-            if (!n->sceneObject().IsPendingDestroy()) live.push_back(n);
-        return live;
-    };
-    rig.DroppedDoll(1, {0.0f, 4.0f, 0.0f}).ShowMergeReward(5);
-    rig.DroppedDoll(2, {0.5f, 4.5f, 0.0f}).ShowMergeReward(8);
-    rig.DroppedDoll(3, {-4.5f, 4.0f, 0.0f}).ShowMergeReward(3);
-    std::vector<int> amounts;
-    for (FloatingNumber* n : shown()) amounts.push_back(n->Amount());
-    std::sort(amounts.begin(), amounts.end());
-    EXPECT_EQ(amounts, (std::vector<int>{3, 13}));
-    rig.Seconds(2.5f);
-    EXPECT_TRUE(shown().empty()) << "numbers fade and go";
+    for (uint64_t looks : {1u, 7u, 2024u}) {
+        SCOPED_TRACE("cosmetic seed " + std::to_string(looks));
+        Rig rig({.gravity = false});
+        engine::Random::Cosmetic().Seed(looks);
+        const uint64_t playBefore = engine::Random(engine::Random::Global()).NextU64();
+        auto shown = [] {
+            std::vector<FloatingNumber*> all, live;
+            DollsManager::dollsManagerCls->sceneObject().GetComponentsInChildren(all);
+            for (FloatingNumber* n : all)
+                if (!n->sceneObject().IsPendingDestroy()) live.push_back(n);
+            return live;
+        };
+        // The first two lie within any jump of each other; the third is a column away from any jump.
+        rig.DroppedDoll(1, {-3.0f, 4.0f, 0.0f}).ShowMergeReward(5);
+        rig.DroppedDoll(2, {-2.5f, 4.5f, 0.0f}).ShowMergeReward(8);
+        rig.DroppedDoll(3, {3.0f, 4.0f, 0.0f}).ShowMergeReward(3);
+        std::vector<int> amounts;
+        for (FloatingNumber* n : shown()) amounts.push_back(n->Amount());
+        std::sort(amounts.begin(), amounts.end());
+        EXPECT_EQ(amounts, (std::vector<int>{3, 13}));
+        rig.Seconds(2.5f);
+        EXPECT_TRUE(shown().empty()) << "numbers fade and go";
 
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> x(-4.5f, 4.5f), y(1.0f, 11.0f);
-    for (int i = 0; i < 30; ++i) {
-        rig.DroppedDoll(1 + i % 3, {x(random), y(random), 0.0f}).ShowMergeReward(1 + i);
-        for (int frame = 0; frame < 4; ++frame) {
-            rig.Frame();
-            const std::vector<FloatingNumber*> live = shown();
-            for (size_t a = 0; a < live.size(); ++a)
-                for (size_t b = a + 1; b < live.size(); ++b) {
-                    const glm::vec3 d = live[a]->transform().Position() - live[b]->transform().Position();
-                    EXPECT_TRUE(std::abs(d.x) >= FloatingNumber::kWidth ||
-                                std::abs(d.y) >= FloatingNumber::kHeight)
-                        << "+" << live[a]->Amount() << " and +" << live[b]->Amount() << " overlap";
-                }
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> x(-4.5f, 4.5f), y(1.0f, 11.0f);
+        for (int i = 0; i < 30; ++i) {
+            rig.DroppedDoll(1 + i % 3, {x(random), y(random), 0.0f}).ShowMergeReward(1 + i);
+            for (int frame = 0; frame < 4; ++frame) {
+                rig.Frame();
+                const std::vector<FloatingNumber*> live = shown();
+                for (size_t a = 0; a < live.size(); ++a)
+                    for (size_t b = a + 1; b < live.size(); ++b) {
+                        const glm::vec3 d = live[a]->transform().Position() - live[b]->transform().Position();
+                        EXPECT_TRUE(std::abs(d.x) >= FloatingNumber::kWidth ||
+                                    std::abs(d.y) >= FloatingNumber::kHeight)
+                            << "+" << live[a]->Amount() << " and +" << live[b]->Amount() << " overlap";
+                    }
+            }
         }
+        EXPECT_EQ(engine::Random(engine::Random::Global()).NextU64(), playBefore)
+            << "a reward number drew from the game's random stream";
     }
 }
 

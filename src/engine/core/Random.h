@@ -20,7 +20,7 @@ public:
 
     // The game's shared source: what spawns, what the levels pick. `--seed` seeds it.
     static Random& Global();
-    // Looks only (particle bursts: sparks, confetti), so tuning an effect never changes what the
+    // Looks only (particle bursts, floating numbers' jumps), so tuning an effect never changes what the
     // game does next. `--seed` seeds it too, apart from the shared source.
     static Random& Cosmetic();
     // Seeds both sources from one number.
