@@ -113,8 +113,8 @@ engine::Sequence GameManager::WinIE() {
     const bool allSkins = _dollsManager ? _dollsManager->AllSkinsBought() : true;
     const int lastShown =
         PlayerData::playerDataCls ? PlayerData::playerDataCls->LastShowedLuckyBoxOfferLevel() : 0;
-    SetResultLines(_winScreen, widgets::Translate("Great throwing!"),
-                   widgets::Translate("Score:") + " " + std::to_string(_level ? _level->CurrentScore : 0));
+    SetResultLine(_winScreen, "Text", widgets::Translate("Great throwing!"));
+    SetResultLine(_winScreen, "Score", ResultScoreLine());
     if (r == 0 && level != lastShown && !allSkins) {
         if (PlayerData::playerDataCls) PlayerData::playerDataCls->SetLastShowedLuckyBoxOfferLevel(level);
         _luckyBoxOffer = _luckyBoxScreen ? _luckyBoxScreen->GetComponent<LuckyBoxOffer>() : nullptr;
@@ -130,12 +130,11 @@ void GameManager::GameOver(LossReason reason) {
     if (!_level || _level->GetLevelState() == LevelState::End) return;
     _level->SetLevelState(LevelState::End);
     // Says what happened: the pile reached the line, or the throws ran out with the score short.
-    const std::string score = widgets::Translate("Score:") + " " + std::to_string(_level->CurrentScore);
-    if (reason == LossReason::OutOfThrows)
-        SetResultLines(_gameOverScreen, widgets::Translate("Out of throws before the goal"),
-                       score + " / " + std::to_string(_level->AimScore));
-    else
-        SetResultLines(_gameOverScreen, widgets::Translate("The pile reached the limit line"), score);
+    _outOfThrows = reason == LossReason::OutOfThrows;
+    SetResultLine(_gameOverScreen, "Text",
+                  widgets::Translate(_outOfThrows ? "Out of throws before the goal"
+                                                  : "The pile reached the limit line"));
+    SetResultLine(_gameOverScreen, "Score", ResultScoreLine());
     Show(_gameOverScreen, true);
     services::SendLevelFail();
     services::ShowInterstitial();
@@ -242,14 +241,24 @@ void GameManager::ResetPrefs() {
     world().RequestQuit();
 }
 
-void GameManager::SetResultLines(const engine::Handle<engine::SceneObject>& screen, const std::string& line,
-                                 const std::string& score) {
-    engine::SceneObject* object = screen.Get();
-    if (!object) return;
-    for (auto [name, text] : {std::pair{"Text", &line}, std::pair{"Score", &score}}) {
-        engine::SceneObject* label = object->FindDescendant(name);
-        if (auto* t = label ? label->GetComponent<engine::ui::Text>() : nullptr) t->text = *text;
-    }
+void GameManager::RefreshResultScore() {
+    if (!_level || _level->GetLevelState() != LevelState::End) return;
+    // Only a screen on show: the win screen gets its line when it comes up.
+    for (const auto* screen : {&_winScreen, &_gameOverScreen})
+        if (*screen && (*screen)->ActiveSelf()) SetResultLine(*screen, "Score", ResultScoreLine());
+}
+
+std::string GameManager::ResultScoreLine() const {
+    const Level* level = _level.Get();
+    std::string line = widgets::Translate("Score:") + " " + std::to_string(level ? level->CurrentScore : 0);
+    if (_outOfThrows && level) line += " / " + std::to_string(level->AimScore);
+    return line;
+}
+
+void GameManager::SetResultLine(const engine::Handle<engine::SceneObject>& screen, const char* name,
+                                const std::string& text) {
+    engine::SceneObject* label = screen ? screen->FindDescendant(name) : nullptr;
+    if (auto* t = label ? label->GetComponent<engine::ui::Text>() : nullptr) t->text = text;
 }
 
 void GameManager::Show(const engine::Handle<engine::SceneObject>& screen, bool visible) {

@@ -44,6 +44,8 @@ public:
     enum class LossReason { LimitLine, OutOfThrows };
     void GameOver() override { GameOver(LossReason::LimitLine); }  // the limit rule's call
     void GameOver(LossReason reason);
+    // Merges still score after the end: the result screen's score line keeps up with the level's.
+    void RefreshResultScore();
     void OpenSettings();
     void OpenSkins();
     void HideSkins();
@@ -84,9 +86,11 @@ private:
     friend class Autoplay;
 
     static void Show(const engine::Handle<engine::SceneObject>& screen, bool visible);
-    // A result screen's two lines: what happened, and the score.
-    void SetResultLines(const engine::Handle<engine::SceneObject>& screen, const std::string& line,
-                        const std::string& score);
+    // One line of a result screen: "Text" (what happened) or "Score".
+    static void SetResultLine(const engine::Handle<engine::SceneObject>& screen, const char* name,
+                              const std::string& text);
+    // "Score: N", or "Score: N / goal" when the throws ran out short of it.
+    std::string ResultScoreLine() const;
     // Remainder of the stored level by the offer interval, with the two fixed cases 0 and −1.
     int LuckyBoxRemainder(int level) const;
     // The menus' routes back into this level, dead once it is gone.
@@ -115,6 +119,7 @@ private:
     engine::Handle<engine::SceneObject> _rateUsScreen;
     engine::Handle<InAppReviewManager> _inAppReviewManager;
     engine::Handle<Level> _level;
+    bool _outOfThrows = false;                         // the level was lost with its throws spent
     engine::Handle<engine::SceneObject> _winParticle;  // the object of the win particle effect
     const engine::WaitSeconds _winScreenDelay{2.0f};   // win → win screen, seconds
     engine::Handle<LuckyBoxOffer> _luckyBoxOffer;

@@ -27,6 +27,7 @@ void Level::Initialize() {
 void Level::AddScore(int score) {
     CurrentScore += score;
     SetLabel(ScoreText, TermWithNumber("Score:", CurrentScore));
+    if (_levelState == LevelState::End && GameManager) GameManager->RefreshResultScore();
 }
 
 void Level::OnDollDrop() {

@@ -128,24 +128,26 @@ TEST(GameFlow, WinAndGameOverActOnlyOnceAndFirstOneDecides) {
 }
 
 // The end screens say what happened and show the score: a win, the pile at the limit line, or the
-// throws run out short of the goal.
+// throws run out short of the goal. Dolls still merging in the jar after the end still score, and the
+// screen's score keeps saying what the score above it says.
 TEST(GameFlow, EndScreensSayWhatHappenedAndShowTheScore) {
     struct Case {
         const char* name;
         std::function<void(GameHarness&)> end;
         const char* screen;
-        std::string line, score;
+        std::string line, score, laterScore;
     };
     const Case cases[] = {
-        {"win", [](GameHarness& h) { h.Manager().Win(); }, "WinScreen", "Great throwing!", "Score: 40"},
+        {"win", [](GameHarness& h) { h.Manager().Win(); }, "WinScreen", "Great throwing!", "Score: 40",
+         "Score: 52"},
         {"limit line", [](GameHarness& h) { h.Manager().GameOver(); }, "GameOverScreen",
-         "The pile reached the limit line", "Score: 40"},
+         "The pile reached the limit line", "Score: 40", "Score: 52"},
         {"out of throws",
          [](GameHarness& h) {
              h.CurrentLevel().CurrrentDolls = 1;
              h.CurrentLevel().OnDollDrop();
          },
-         "GameOverScreen", "Out of throws before the goal", "Score: 40 / 1000"},
+         "GameOverScreen", "Out of throws before the goal", "Score: 40 / 1000", "Score: 52 / 1000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +161,10 @@ TEST(GameFlow, EndScreensSayWhatHappenedAndShowTheScore) {
         engine::SceneObject& screen = *h.Find(c.screen);
         EXPECT_EQ(screen.FindDescendant("Text")->GetComponent<engine::ui::Text>()->text, c.line);
         EXPECT_EQ(screen.FindDescendant("Score")->GetComponent<engine::ui::Text>()->text, c.score);
+        h.CurrentLevel().AddScore(12);  // a merge of two dolls still rolling in the jar
+        h.Frames(1);
+        EXPECT_EQ(screen.FindDescendant("Score")->GetComponent<engine::ui::Text>()->text, c.laterScore);
+        EXPECT_EQ(h.CurrentLevel().ScoreText->text, "Score: 52");
     }
 }
 
