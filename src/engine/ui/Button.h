@@ -35,6 +35,9 @@ private:
 // the pointer, though it still covers what is under it.
 class Button : public engine::Component {
 public:
+    // Looked up by type on every widget several times a frame: by bit, not by cast (see TypeSlot.h).
+    static constexpr bool kListedByScene = true;
+
     ClickEvent onClick;
     bool interactable = true;
     glm::vec4 pressedTint{0.82f, 0.82f, 0.82f, 1.0f};  // multiplies the target graphic's colour

@@ -20,6 +20,9 @@ enum class CanvasMode { ScreenSpace, WorldSpace };
 // World-space widgets never catch the pointer.
 class Canvas : public engine::Component {
 public:
+    // Looked up by type on every widget several times a frame: by bit, not by cast (see TypeSlot.h).
+    static constexpr bool kListedByScene = true;
+
     CanvasMode mode = CanvasMode::ScreenSpace;
     glm::vec2 referenceResolution{1080.0f, 1920.0f};  // canvas units the layout was made for
     float matchWidthOrHeight = 0.5f;                  // 0 width … 1 height

@@ -9,6 +9,9 @@ namespace engine::ui {
 // object has none).
 class Graphic : public engine::Component {
 public:
+    // Looked up by type on every widget several times a frame: by bit, not by cast (see TypeSlot.h).
+    static constexpr bool kListedByScene = true;
+
     glm::vec4 color{1.0f};      // rgba 0–1; multiplies a texture
     bool raycastTarget = true;  // catches the pointer (and so counts as "over the interface")
 

@@ -31,6 +31,9 @@ struct Padding {
 // their sizes stay theirs unless the group controls them.
 class LayoutGroup : public engine::Component {
 public:
+    // Looked up by type on every widget several times a frame: by bit, not by cast (see TypeSlot.h).
+    static constexpr bool kListedByScene = true;
+
     Padding padding;
     ChildAlignment childAlignment = ChildAlignment::UpperLeft;
 

@@ -18,6 +18,9 @@ class Canvas;
 // stretches with the parent and `sizeDelta` is added to the anchored span (negative to inset).
 class RectTransform : public engine::Component {
 public:
+    // Looked up by type on every widget several times a frame: by bit, not by cast (see TypeSlot.h).
+    static constexpr bool kListedByScene = true;
+
     glm::vec2 anchorMin{0.5f, 0.5f};
     glm::vec2 anchorMax{0.5f, 0.5f};
     glm::vec2 pivot{0.5f, 0.5f};          // fraction of the widget's own size

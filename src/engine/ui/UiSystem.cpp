@@ -138,7 +138,7 @@ UiSystem::CanvasHit UiSystem::HitCanvases(glm::vec2 screenPoint) {
             for (Graphic* g : graphics) {
                 if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
                 UiRect rect = ScreenRectOf(om, osize);
-                if (auto* image = dynamic_cast<Image*>(g)) rect = image->FilledRect(rect);
+                if (g->Is<Image>()) rect = static_cast<Image*>(g)->FilledRect(rect);
                 if (rect.Contains(screenPoint)) hit = g;  // later ones are drawn on top
             }
         };
@@ -271,7 +271,8 @@ void UiSystem::Draw() {
         const float pixelsPerUnit = std::abs(m.scale.y);
         for (Graphic* g : graphics) {
             if (!g->IsActiveAndEnabled()) continue;
-            if (auto* image = dynamic_cast<Image*>(g)) {
+            if (g->Is<Image>()) {
+                const auto* image = static_cast<const Image*>(g);
                 const glm::vec4 color = image->DrawnColor();
                 if (color.a <= 0.0f) continue;
                 const UiTexture texture = TextureFor(image->sprite);
@@ -291,8 +292,9 @@ void UiSystem::Draw() {
                 } else {
                     list.AddRectFilled(a, b, ToImColor(color), rounding);
                 }
-            } else if (auto* text = dynamic_cast<Text*>(g); text && font) {
-                PaintLabel(list, *font, rect, text->text, StyleOf(*text, pixelsPerUnit));
+            } else if (g->Is<Text>() && font) {
+                const auto& text = static_cast<const Text&>(*g);
+                PaintLabel(list, *font, rect, text.text, StyleOf(text, pixelsPerUnit));
             }
         }
     };
