@@ -115,6 +115,23 @@ inline btTransform JointFrameInChild(const engine::RagdollJoint& j, const engine
                        btVector3(j.anchor.x - c.center.x, j.anchor.y - c.center.y, j.anchor.z - c.center.z));
 }
 
+// The world's gravity and contact settings, and the jar's walls as static bodies in it.
+inline void AddJar(btDiscreteDynamicsWorld& world, std::vector<std::unique_ptr<btCollisionShape>>& shapes,
+                   std::vector<std::unique_ptr<btRigidBody>>& bodies) {
+    gCalculateCombinedRestitutionCallback = &LargerRestitution;
+    world.setGravity(btVector3(0, btScalar(-9.81), 0));
+    world.setForceUpdateAllAabbs(false);
+    for (const WallDesc& w : kJar) {
+        auto box = Box(w.size);
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, box.get());
+        info.m_startWorldTransform.setOrigin(btVector3(w.position.x, w.position.y, w.position.z));
+        info.m_friction = 0.6f;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get());
+        shapes.push_back(std::move(box));
+    }
+}
+
 struct RawPile {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -133,20 +150,7 @@ struct RawPile {
     };
     std::vector<Rest> rest;
 
-    RawPile() {
-        gCalculateCombinedRestitutionCallback = &LargerRestitution;
-        world.setGravity(btVector3(0, btScalar(-9.81), 0));
-        world.setForceUpdateAllAabbs(false);
-        for (const WallDesc& w : kJar) {
-            auto box = Box(w.size);
-            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, box.get());
-            info.m_startWorldTransform.setOrigin(btVector3(w.position.x, w.position.y, w.position.z));
-            info.m_friction = 0.6f;
-            bodies.push_back(std::make_unique<btRigidBody>(info));
-            world.addRigidBody(bodies.back().get());
-            shapes.push_back(std::move(box));
-        }
-    }
+    RawPile() { AddJar(world, shapes, bodies); }
     RawPile(const RawPile&) = delete;
     RawPile& operator=(const RawPile&) = delete;
     void Drop(int d) {
