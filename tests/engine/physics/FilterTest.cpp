@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "engine/physics/CharacterJoint.h"
 
 namespace physics_test {
 namespace {
 
+using engine::Rigidbody;
 using engine::SceneObject;
 using engine::World;
 
@@ -94,6 +96,35 @@ TEST_F(Filter, IgnoredPairsNeverTouchWhileOthersStillDo) {
     solid.SetVelocity(glm::vec3(0.0f));
     Steps(40);
     EXPECT_NEAR(solid.Position().y, 0.25f, 0.05f);
+}
+
+// Parts of one figure (bodies tied by character joints, as a doll's) never touch each other, however
+// they overlap; a part let go of meets the rest again. Three boxes in a row, the last laid back over the
+// first: hips, thigh, shin.
+TEST_F(Filter, PartsOfOneFigureNeverTouchUntilLetGo) {
+    physics.SetGravity(glm::vec3(0.0f));
+    Rigidbody& hips = DynamicBox("hips", glm::vec3(0, 0, 0));
+    Rigidbody& thigh = DynamicBox("thigh", glm::vec3(0.6f, 0, 0));
+    Rigidbody& shin = DynamicBox("shin", glm::vec3(0.2f, 0.3f, 0));  // overlaps the hips by 0.3 × 0.2 m
+    auto join = [](Rigidbody& child, Rigidbody& parent, const glm::vec3& anchor) -> engine::CharacterJoint& {
+        auto& joint = child.sceneObject().AddComponent<engine::CharacterJoint>();
+        joint.SetAnchor(anchor);
+        joint.SetConnectedBody(&parent);
+        return joint;
+    };
+    join(thigh, hips, glm::vec3(-0.3f, 0, 0));
+    engine::CharacterJoint& knee = join(shin, thigh, glm::vec3(0.4f, -0.3f, 0));
+    auto& hipsLog = hips.sceneObject().AddComponent<ReportLog>();
+    Steps(30);
+    EXPECT_TRUE(hipsLog.entries.empty());
+    EXPECT_NEAR(glm::length(shin.Position() - hips.Position()), glm::length(glm::vec3(0.2f, 0.3f, 0)), 0.01f);
+
+    knee.SetEnabled(false);  // the shin comes off: it is pushed out of the hips
+    Steps(30);
+    ASSERT_FALSE(hipsLog.entries.empty());
+    EXPECT_EQ(hipsLog.entries.front().kind, Kind::ContactBegan);
+    EXPECT_EQ(hipsLog.entries.front().other, &shin.sceneObject());
+    EXPECT_GT(glm::length(shin.Position() - hips.Position()), 0.45f);
 }
 
 // A body with two colliders: the one ignored (or on a layer that does not meet the floor's) sinks

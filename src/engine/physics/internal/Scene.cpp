@@ -73,6 +73,7 @@ public:
         const BodySlot* a = SlotOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const BodySlot* b = SlotOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;  // not one of ours (a query object)
+        if (a->figure && a->figure == b->figure) return false;
         // A frozen body stands still like a static one; what moves by code still meets it, to thaw it.
         if (!(a->dynamic && !a->frozen) && !(b->dynamic && !b->frozen)) {
             const bool aDriven = a->kinematicBody || a->promoted, bDriven = b->kinematicBody || b->promoted;

@@ -67,6 +67,9 @@ struct BodySlot {
     bool dynamic = false;
     bool kinematicBody = false;
     bool hasTrigger = false;
+    // The figure it belongs to (bodies tied by character joints: one doll), or null for a lone body.
+    // Parts of one figure never collide: its joints and limits keep them apart.
+    const BodySlot* figure = nullptr;
     Rigidbody* body = nullptr;
     SceneObject* object = nullptr;
     std::unique_ptr<btRigidBody> rb;

@@ -280,7 +280,9 @@ void Scene::FindGroups() {
         while (root[size_t(i)] != i) i = root[size_t(i)] = root[size_t(root[size_t(i)])];
         return i;
     };
+    // Character joints make the groups; a spring only keeps what it holds from freezing (below).
     for (auto& j : _joints) {
+        if (!j->character) continue;
         const Rigidbody* own = j->joint->OwnBody();
         const Rigidbody* connected = j->joint->ConnectedBody();
         if (!own || !own->_slot || !connected || !connected->_slot) continue;
@@ -302,6 +304,18 @@ void Scene::FindGroups() {
         BodySlot& b = *_bodies[i];
         b.group = index[size_t(find(int(i)))];
         if (!b.body || b.body->IsKinematic()) _groupFreezable[size_t(b.group)] = 0;
+    }
+    // The figure of each body: the group's lowest slot address, which changes whenever its members do.
+    // A body whose figure changed has its pairs found again, so that parts of one doll lose theirs and
+    // a part let go of meets its former doll.
+    std::vector<const BodySlot*> figure(_groups.size(), nullptr);
+    for (size_t g = 0; g < _groups.size(); ++g)
+        if (_groups[g].size() > 1) figure[g] = *std::min_element(_groups[g].begin(), _groups[g].end());
+    for (auto& b : _bodies) {
+        const BodySlot* now = figure[size_t(b->group)];
+        if (now == b->figure) continue;
+        b->figure = now;
+        if (b->inWorld) _dynamics->refreshBroadphaseProxy(b->rb.get());
     }
     // A spring pulls every step it is stretched: what hangs from one stays simulated.
     for (const JointSlot* spring : _springs)
