@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -120,8 +121,8 @@ private:
     unsigned _unusedHooks = 0;
     mutable unsigned long long _typeBits = 0;  // bit i: this is a type_slots slot i type
     mutable int _slotsKnown = 0;
-    unsigned _sceneOrder = 0;  // position in a depth-first walk of the scene (see LiveComponents)
-    bool _listed = false;      // live, so in the world's lists of its listed types
+    uint64_t _attachOrder = 0;  // orders the components of one object (see LiveComponents)
+    bool _listed = false;       // live, so in the world's lists of its listed types
     bool _enabled = true;
     bool _created = false;
     bool _started = false;

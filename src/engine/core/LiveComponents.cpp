@@ -12,7 +12,12 @@ const std::vector<Component*>& LiveComponents::Of(int slot) {
     List& list = _lists[static_cast<size_t>(slot)];
     if (!list.sorted || list.sortedAt != _orderVersion) {
         if (_numberedAt != _orderVersion) Number();
-        auto before = [](const Component* a, const Component* b) { return a->_sceneOrder < b->_sceneOrder; };
+        // Objects by their place in the scene, the components of one object in the order they were added
+        // (which is their order on it: removing one keeps the others' order).
+        auto before = [](const Component* a, const Component* b) {
+            if (a->_object != b->_object) return a->_object->_sceneOrder < b->_object->_sceneOrder;
+            return a->_attachOrder < b->_attachOrder;
+        };
         if (!std::is_sorted(list.items.begin(), list.items.end(), before))
             std::sort(list.items.begin(), list.items.end(), before);
         list.sorted = true;
@@ -38,15 +43,21 @@ void LiveComponents::Build(int slot) {
 }
 
 void LiveComponents::Number() {
-    // Inactive objects too: activating one lists its components without a new count.
+    // Inactive objects too: activating one lists its components without a new count. Objects only, not
+    // their components: the walk is as cheap as it can be.
     unsigned next = 0;
     for (const auto& root : _world.Roots()) NumberTree(*root, next);
     _numberedAt = _orderVersion;
 }
 
-void LiveComponents::NumberTree(const SceneObject& o, unsigned& next) {
-    for (const auto& c : o._components) c->_sceneOrder = next++;
+void LiveComponents::NumberTree(SceneObject& o, unsigned& next) {
+    o._sceneOrder = next++;
     for (const auto& child : o._children) NumberTree(*child, next);
+}
+
+void LiveComponents::Attached(Component& c) {
+    c._attachOrder = _nextAttach++;
+    Refresh(c);
 }
 
 void LiveComponents::Refresh(Component& c) {

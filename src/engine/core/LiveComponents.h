@@ -24,11 +24,13 @@ public:
     // Valid until the scene next changes: do not add, enable, disable, destroy or move while walking it.
     const std::vector<Component*>& Of(int slot);
 
+    // `c` was just added to its object.
+    void Attached(Component& c);
     // After anything that may change whether `c` is live.
     void Refresh(Component& c);
     // `c` is being deleted.
     void Forget(Component& c);
-    // A component was added or an object moved: the scene order must be counted again.
+    // An object was made or moved: the scene order must be counted again.
     void OrderChanged() { ++_orderVersion; }
 
 private:
@@ -39,7 +41,7 @@ private:
     };
     void Build(int slot);
     void Number();
-    void NumberTree(const SceneObject& o, unsigned& next);
+    void NumberTree(SceneObject& o, unsigned& next);
     static void Remove(List& list, const Component& c);
 
     const World& _world;
@@ -47,6 +49,7 @@ private:
     unsigned long long _built = 0;              // bit i: _lists[i] is kept
     uint64_t _orderVersion = 1;
     uint64_t _numberedAt = 0;
+    uint64_t _nextAttach = 0;
 };
 
 // A read-only view of a live list as T pointers.

@@ -63,8 +63,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._object = this;
     _components.push_back(std::move(component));
-    _world._live.OrderChanged();
-    _world._live.Refresh(c);
+    _world._live.Attached(c);
     _world.OnComponentAttached(c);
 }
 

@@ -123,6 +123,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> _children;
     std::vector<std::unique_ptr<Component>> _components;
     int _layer = 0;
+    unsigned _sceneOrder = 0;  // position in a depth-first walk of the scene (see LiveComponents)
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _keepAcrossLoads = false;

@@ -38,6 +38,7 @@ bool World::HasCurrent() { return gCurrent != nullptr; }
 SceneObject& World::CreateObject(std::string name, Transform* parent) {
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *owned;
+    _live.OrderChanged();
     if (parent) {
         SceneObject& p = parent->sceneObject();
         o._parent = &p;
