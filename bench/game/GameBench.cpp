@@ -19,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
@@ -81,28 +82,77 @@ int AwakeBodies(engine::World& world) {
     return awake;
 }
 
-void BM_FrameWith25Dolls(benchmark::State& state) {
-    const int kSettleFrames = static_cast<int>(state.range(0));
-    BenchGame game;
-    if (!dolljar::GameManager::gameManagerCls) {
-        state.SkipWithError(("no level was built from " + engine::ContentRoot()).c_str());
-        return;
-    }
-    dolljar::GameManager::gameManagerCls->StartGame();
-    // Dolls that were never dropped cannot merge, so the pile keeps its 25 while it is measured.
+// Dolls that were never dropped cannot merge, so the pile keeps its 25 while it is measured.
+std::vector<dolljar::Doll*> DropPile() {
+    std::vector<dolljar::Doll*> dolls;
     auto* catalogue = dolljar::DollsManager::dollsManagerCls.Get();
     for (int i = 0; i < 25; ++i) {
         const glm::vec3 at((i % 5) * 1.5f - 3.0f, 1.5f + (i / 5) * 1.6f, 0.0f);
-        if (dolljar::Doll* doll = catalogue->InstantiateDoll(i % 4, at, false)) doll->ActivatePhysics();
+        if (dolljar::Doll* doll = catalogue->InstantiateDoll(i % 4, at, false)) {
+            doll->ActivatePhysics();
+            dolls.push_back(doll);
+        }
     }
-    // Let the pile come to rest: dropped from up to 8 m, 25 dolls take some 12 s to stop twitching.
-    for (int i = 0; i < kSettleFrames; ++i) game.world.Tick(kFrame);
+    return dolls;
+}
+
+// Starts the game and drops the pile; no dolls (the benchmark skipped) when no level could be built.
+std::vector<dolljar::Doll*> StartWithPile(benchmark::State& state, BenchGame& game, int settleFrames) {
+    if (!dolljar::GameManager::gameManagerCls) {
+        state.SkipWithError(("no level was built from " + engine::ContentRoot()).c_str());
+        return {};
+    }
+    dolljar::GameManager::gameManagerCls->StartGame();
+    std::vector<dolljar::Doll*> dolls = DropPile();
+    for (int i = 0; i < settleFrames; ++i) game.world.Tick(kFrame);
+    return dolls;
+}
+
+void BM_FrameWith25Dolls(benchmark::State& state) {
+    BenchGame game;
+    if (StartWithPile(state, game, static_cast<int>(state.range(0))).empty()) return;
     for (auto _ : state) game.world.Tick(kFrame);
     state.counters["objects"] = static_cast<double>(game.world.ObjectCount());
     state.counters["awake"] = AwakeBodies(game.world);
 }
 // 4 s: the pile still settling, most of it awake. 20 s: the settled pile the player sees between throws.
+// Dropped from up to 8 m, 25 dolls take some 12 s to stop twitching.
 BENCHMARK(BM_FrameWith25Dolls)->Arg(240)->Arg(1200)->ArgName("settle_frames")->Unit(benchmark::kMillisecond);
+
+// The pile while it forms, the same frames every run (1 s to 4 s after the drop): the rows above run as
+// many frames as their timing needs, so how much of the pile is still awake depends on the machine.
+void BM_FrameWhile25DollsPile(benchmark::State& state) {
+    BenchGame game;
+    if (StartWithPile(state, game, 60).empty()) return;
+    for (auto _ : state) game.world.Tick(kFrame);
+    state.counters["awake"] = AwakeBodies(game.world);
+}
+BENCHMARK(BM_FrameWhile25DollsPile)->Iterations(180)->Unit(benchmark::kMillisecond);
+
+// The renderer's part of a frame over the settled pile: finding what to draw (meshes, lines, bursts,
+// camera, light) and building the sorted draw list, without GPU submission. With 1, one doll's meshes are
+// hidden and shown again and the doll moves to the end of its siblings every frame, so what is drawn
+// changes as it does when dolls spawn and merge.
+void BM_DrawListWith25Dolls(benchmark::State& state) {
+    BenchGame game;
+    const std::vector<dolljar::Doll*> dolls = StartWithPile(state, game, 1200);
+    if (dolls.empty()) return;
+    auto* renderer = engine::Renderer::Of(game.world);
+    std::vector<engine::MeshRenderer*> meshes;
+    dolls[dolls.size() / 2]->sceneObject().GetComponentsInChildren(meshes);
+    engine::Transform& moving = dolls[dolls.size() / 2]->transform();
+    const bool changing = state.range(0) != 0;
+    for (auto _ : state) {
+        if (changing) {
+            for (engine::MeshRenderer* m : meshes) m->SetEnabled(false);
+            for (engine::MeshRenderer* m : meshes) m->SetEnabled(true);
+            moving.SetSiblingIndex(1 << 20);
+        }
+        renderer->OnRender(game.world.Time());
+    }
+    state.counters["renderers"] = renderer->LastFrameStats().renderers;
+}
+BENCHMARK(BM_DrawListWith25Dolls)->Arg(0)->Arg(1)->ArgName("changing")->Unit(benchmark::kMicrosecond);
 
 // The same pile in a jar where every moving kind works at once: a mill, a saw, two petals, a fan with
 // its wind and two springs (one firing by itself). Dolls never dropped are not cut, so 25 stay in.
@@ -138,11 +188,7 @@ void BM_FrameWith25DollsAndMovingObstacles(benchmark::State& state) {
     game.world.BeginCreationBatch();
     dolljar::BuildObstacles(gm->sceneObject(), kinds);
     game.world.EndCreationBatch();
-    auto* catalogue = dolljar::DollsManager::dollsManagerCls.Get();
-    for (int i = 0; i < 25; ++i) {
-        const glm::vec3 at((i % 5) * 1.5f - 3.0f, 1.5f + (i / 5) * 1.6f, 0.0f);
-        if (dolljar::Doll* doll = catalogue->InstantiateDoll(i % 4, at, false)) doll->ActivatePhysics();
-    }
+    DropPile();
     for (int i = 0; i < kSettleFrames; ++i) game.world.Tick(kFrame);
     for (auto _ : state) game.world.Tick(kFrame);
     state.counters["objects"] = static_cast<double>(game.world.ObjectCount());
