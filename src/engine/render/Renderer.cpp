@@ -51,12 +51,14 @@ struct TextureEntry {
     glm::vec2 size{0.0f};
 };
 
+// Small, so that sorting a few hundred of them each frame moves little memory.
 struct DrawItem {
     const MeshRenderer* renderer;
     const Material* material;
     const Mesh* mesh;
-    glm::mat4 model;
-    float depth;  // along the camera's view axis, for sorting transparent items back to front
+    const glm::mat4* model;  // the transform's own matrix: nothing moves while a frame is drawn
+    int queue;               // the material's render queue
+    float depth;             // along the camera's view axis, for sorting transparent items back to front
     bool skinned;
 };
 
@@ -260,19 +262,18 @@ struct Renderer::Impl {
             DrawItem item{r,
                           m,
                           mesh,
-                          model,
+                          &model,
+                          m->renderQueue,
                           glm::dot(glm::vec3(model[3]) - camPos, camFwd),
                           mesh->IsSkinned() && r->Is<SkinnedMeshRenderer>()};
             (m->Blend() == BlendMode::Transparent ? transparent : opaque).push_back(item);
         }
         std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue != b.material->renderQueue)
-                return a.material->renderQueue < b.material->renderQueue;
+            if (a.queue != b.queue) return a.queue < b.queue;
             return a.depth < b.depth;  // front to back saves fill on a phone
         });
         std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue != b.material->renderQueue)
-                return a.material->renderQueue < b.material->renderQueue;
+            if (a.queue != b.queue) return a.queue < b.queue;
             return a.depth > b.depth;
         });
         std::sort(backdrops.begin(), backdrops.end(),
@@ -355,8 +356,8 @@ struct Renderer::Impl {
                 glUniformMatrix4fv(U("uBones"), static_cast<GLsizei>(skin.size()), GL_FALSE,
                                    glm::value_ptr(skin[0]));
         } else {
-            glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
-            glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+            glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(*item.model));
+            glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(*item.model));
             glUniformMatrix3fv(U("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
         }
         glBindVertexArray(gpu.vao);
