@@ -55,7 +55,9 @@ export function pickEncoding(file, acceptEncoding) {
   return { file, encoding: null };
 }
 
-export function serve(root, port = 0) {
+// options.isolated: cross-origin isolation headers, which give the page the browser's fine timer (the
+// physics benchmark's page needs it; the game does not).
+export function serve(root, port = 0, { isolated = false } = {}) {
   const server = http.createServer((req, res) => {
     let file = resolveInside(root, req.url || '/');
     if (file && fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'dolljar.html');
@@ -75,6 +77,10 @@ export function serve(root, port = 0) {
       'Last-Modified': stat.mtime.toUTCString(),
       'Vary': 'Accept-Encoding',
     };
+    if (isolated) {
+      headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+      headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+    }
     if (chosen.encoding) headers['Content-Encoding'] = chosen.encoding;
     const match = req.headers['if-none-match'];
     const since = Date.parse(req.headers['if-modified-since'] || '');

@@ -24,14 +24,14 @@ test('request paths resolve inside the served folder or not at all', () => {
 });
 
 // A build folder with a wasm file, its compressed copies, and a page without any.
-async function withServer(body) {
+async function withServer(body, options) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'serve-'));
   const wasm = Buffer.concat([Buffer.from([0, 97, 115, 109]), Buffer.alloc(4000, 7)]);
   fs.writeFileSync(path.join(dir, 'dolljar.html'), '<p>page</p>');
   fs.writeFileSync(path.join(dir, 'dolljar.wasm'), wasm);
   fs.writeFileSync(path.join(dir, 'dolljar.wasm.br'), zlib.brotliCompressSync(wasm));
   fs.writeFileSync(path.join(dir, 'dolljar.wasm.gz'), zlib.gzipSync(wasm));
-  const { server, url } = await serve(dir);
+  const { server, url } = await serve(dir, 0, options);
   try {
     await body({ dir, url, wasm });
   } finally {
@@ -88,4 +88,20 @@ test('a revisit with the validators gets 304 until the file changes; missing fil
     assert.equal((await fetch(url)).status, 200, 'the folder itself serves the page');
     assert.equal((await fetch(url + 'nothing.js')).status, 404);
   });
+});
+
+test('cross-origin isolation headers go out only when asked for', async () => {
+  const cases = [
+    [undefined, null, null],
+    [{ isolated: true }, 'same-origin', 'require-corp'],
+  ];
+  for (const [options, opener, embedder] of cases) {
+    await withServer(async ({ url }) => {
+      for (const file of ['dolljar.html', 'dolljar.wasm']) {
+        const r = await fetch(url + file);
+        assert.equal(r.headers.get('cross-origin-opener-policy'), opener, file);
+        assert.equal(r.headers.get('cross-origin-embedder-policy'), embedder, file);
+      }
+    }, options);
+  }
 });
