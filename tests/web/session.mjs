@@ -53,7 +53,8 @@ export async function startSession(name) {
     bin, out, chromium, url,
     profile: (tag) => path.join(out, 'profile-' + tag),
     fail(why) { failures.push(why); console.log('FAIL: ' + why); },
-    // Pages whose console is written out at the end, as <name>.console.txt.
+    // Pages (or runPage results) whose console is written out at the end, as <name>.console.txt, and
+    // the browser's own output, where there is one, as <name>.stderr.txt.
     keep(page, tabName) { pages.push({ page, tabName }); return page; },
     noErrors(page, what) {
       for (const e of pageErrors(page)) { failures.push(`page error in ${what}: ${e}`); console.log(`FAIL: page error in ${what}: ${e}`); }
@@ -64,6 +65,7 @@ export async function startSession(name) {
         fs.writeFileSync(path.join(out, tabName + '.console.txt'),
           [...page.console.map((l) => `${((l.at - startedAt) / 1000).toFixed(1).padStart(6)} s ${l.level}: ${l.text}`),
            ...page.errors.map((e) => 'page error: ' + e)].join('\n') + '\n');
+        if (page.stderr) fs.writeFileSync(path.join(out, tabName + '.stderr.txt'), page.stderr);
       }
       if (failures.length) {
         console.log(`${failures.length} problem(s); transcripts in ${out}`);
