@@ -4,8 +4,8 @@
 //   physics: N=30 variant=multibody engine_ms=… raw_ms=… ratio=… gap_m=… asleep_at=…
 //   pile=piling|settling|resting
 // engine_ms is the articulated pile's step. Beside the main figures: limit_deg, the worst angle a joint
-// went past its limit; out, parts found outside the jar at the end of the phase; nan, bodies whose
-// state stopped being finite.
+// went past its limit; out, the most parts found outside the jar at once (a part that tunnels through a
+// wall or the floor counts while it is out); nan, bodies whose state stopped being finite.
 //
 // How the doll maps onto the articulated body:
 // - Each part keeps its collider (the same shape, margin, mass and friction as the raw side) with its
@@ -416,6 +416,7 @@ void BM_MultiBodyPile(benchmark::State& state) {
         row.limit = std::max(row.limit, ours.LimitExcess());
         row.rawLimit = std::max(row.rawLimit, RawLimitExcess(raw));
         row.notFinite = std::max(row.notFinite, ours.NotFinite());
+        row.outside = std::max(row.outside, ours.Outside());
         if (step <= lastDrop) return;
         if (asleepAt < 0 && ours.Awake() == 0) asleepAt = step - lastDrop;
         if (rawAsleepAt < 0 && raw.Awake() == 0) rawAsleepAt = step - lastDrop;
@@ -436,7 +437,6 @@ void BM_MultiBodyPile(benchmark::State& state) {
     auto close = [&](Row& row) {
         row.ms = Median(oursMs);
         row.rawMs = Median(rawMs);
-        row.outside = ours.Outside();
         oursMs.clear();
         rawMs.clear();
     };
@@ -449,10 +449,7 @@ void BM_MultiBodyPile(benchmark::State& state) {
         timedStep(piling);
     }
     close(piling);
-    settling.gap = piling.gap;
-    settling.rawGap = piling.rawGap;
-    settling.limit = piling.limit;
-    settling.rawLimit = piling.rawLimit;
+    settling = piling;  // its watched figures include the drop, as the main pile benchmark's do
     for (auto _ : state) state.SetIterationTime(timedStep(settling) / 1000.0);
     close(settling);
 
