@@ -145,6 +145,26 @@ TEST_F(Sleep, DollDroppedOnSleepingPileWakesItAndThePileGives) {
     EXPECT_LT(dropped[0]->Position().y, 2.0f);
 }
 
+// A body shaken in place against a resting one, as a limb wedged in a pile is by the solver, stops
+// waking it once it has stayed in place a moment: the resting box falls asleep again and stays so, though
+// the shaking goes on at a speed that wakes it from a body on its way somewhere.
+TEST_F(Sleep, BodyShakenInPlaceLetsWhatItTouchesSleep) {
+    Floor();
+    Rigidbody& below = DynamicBox("below", glm::vec3(0, 0.25f, 0));
+    ASSERT_GT(SecondsUntilAsleep({&below}, 5.0f), 0.0f);
+    Rigidbody& shaken = DynamicBox("shaken", glm::vec3(0, 0.6f, 0), glm::vec3(0.2f));
+    int asleepSteps = 0, wokenSteps = 0;
+    for (int step = 0; step < 5 * kStepsPerSecond; ++step) {
+        shaken.SetVelocity(glm::vec3(step % 2 ? 2.0f : -2.0f, 0, 0));
+        Steps(1);
+        asleepSteps = below.IsSleeping() ? asleepSteps + 1 : 0;
+        wokenSteps += !below.IsSleeping();
+    }
+    EXPECT_GT(wokenSteps, 0) << "the shaking never woke the box below, even at first";
+    EXPECT_GE(asleepSteps, 2 * kStepsPerSecond) << "the box below was woken again and again";
+    EXPECT_FALSE(shaken.IsSleeping());
+}
+
 // A box asleep near the edge of a support that code then changes: it must fall to the floor 1 m below,
 // not stay hanging where the support was.
 TEST_F(Sleep, BodyRestingOnSupportChangedByCodeFallsWithIt) {

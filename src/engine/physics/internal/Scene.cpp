@@ -209,8 +209,10 @@ void Scene::WakeTouching(const BodySlot& slot) {
     }
     if (!_touching.empty()) {
         std::sort(_touching.begin(), _touching.end());
+        // Awake ones too: their rest time starts again, or a body pushed out of a collider growing under
+        // it (pushed without speed) would count as resting and freeze halfway.
         for (auto& b : _bodies)
-            if (b->dynamic && b->inWorld && !b->rb->isActive() &&
+            if (b->dynamic && b->inWorld &&
                 std::binary_search(_touching.begin(), _touching.end(),
                                    static_cast<const btCollisionObject*>(b->rb.get())))
                 Wake(*b);

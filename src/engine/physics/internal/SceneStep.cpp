@@ -331,7 +331,7 @@ void Scene::FreezeResting() {
         for (const BodySlot* b : group) {
             const int state = b->rb->getActivationState();
             resting = b->dynamic && b->inWorld && !b->frozen && !b->inTrigger &&
-                      (state == WANTS_DEACTIVATION || state == ISLAND_SLEEPING);
+                      (b->rb->getDeactivationTime() >= kFreezeSeconds || state == ISLAND_SLEEPING);
             if (!resting) break;
         }
         if (resting) Freeze(group);
@@ -398,7 +398,8 @@ void Scene::ThawTouched() {
         BodySlot* frozen = a->frozen ? a : b;
         const BodySlot* other = a->frozen ? b : a;
         bool disturbs = (other->kinematicBody || other->promoted) && other->rb->isActive();
-        disturbs = disturbs || (other->dynamic && other->rb->isActive() && other->motion > moving);
+        disturbs = disturbs || (other->dynamic && other->rb->isActive() && other->motion > moving &&
+                                other->twitchSeconds < kStirSeconds);
         if (disturbs) _touching.push_back(frozen->rb.get());
     }
     for (const btCollisionObject* o : _touching)
