@@ -5,11 +5,12 @@
 // Exit codes: 0 passed, 1 failed, 77 skipped (no Chromium installed).
 import fs from 'node:fs';
 import path from 'node:path';
-import { cliOption as option, runPage } from '../../web/headless.mjs';
+import { cliOption as option, launchBrowser, runPage } from '../../web/headless.mjs';
 import { decodePng, colourStats } from './png.mjs';
 import { startSession } from './session.mjs';
 
 const kWidth = 540, kHeight = 960;
+const kView = { width: kWidth, height: kHeight };
 // A blank page, or the page's own message on its plain background, is one colour almost everywhere.
 const kMaxDominantShare = 0.97;
 const kMinColours = 24;
@@ -67,22 +68,32 @@ try {
   }
 
   // 2. A second visit with the same profile reads back what the first one stored; without autoplay, a
-  // mouse click in the jar starts the level, as a tap would.
-  const second = await runPage({ chromium, url: `${url}dolljar.html?seed=2&frames=3000&fast=1&verbose=1`,
-    profile, width: kWidth, height: kHeight, until: endOfGame, timeoutMs: 180000,
+  // mouse click in the jar starts the level, as a tap would. It ends once the level reports its start:
+  // the frames after it would only play again what the first visit played.
+  const browser = await launchBrowser({ chromium, profile });
+  try {
+    const second = s.keep(await browser.open(`${url}dolljar.html?seed=2&fast=1&verbose=1`, kView), 'run2');
     // The clicks wait for the level itself (its flow controller logs the stored level as a bare number
-    // once built, a debug line: hence verbose), not for a clock that a fast or slow machine would beat;
-    // the second click covers a slow first frame (the level ignores taps after the first).
-    taps: [300, 1500].map((delayMs) => ({ when: /\[debug\] -?\d+$/, delayMs, x: kWidth / 2, y: kHeight * 0.62, kind: 'mouse' })) });
-  s.keep(second, 'run2');
-  const restored = listed(find(second, /^storage: restored \[(.*)\]$/));
-  const lost = saved.filter((f) => !restored.includes(f));
-  if (saved.length && lost.length) s.fail(`the second visit did not find ${lost.join(', ')} saved by the first`);
-  s.noErrors(second, 'the second run');
-  if (!find(second, /^dolljar: finished exit=0/)) s.fail('the second visit did not run (see run2.console.txt)');
-  // A level that starts reports it to the progression analytics.
-  const started = second.console.findIndex((l) => /"status":"start"/.test(l.text));
-  if (started < 0) s.fail('a click on the page did not start the level (see run2.console.txt)');
+    // once built, a debug line: hence verbose), not for a clock that a fast or slow machine would beat,
+    // and go on until the level has started: a click during a slow first frame goes unseen, and the
+    // level ignores the taps after the one that starts it.
+    const kStart = /"status":"start"/;  // a level that starts reports it to the progression analytics
+    if (!(await second.waitFor(/\[debug\] -?\d+$/, 120000))) {
+      s.fail('the second visit built no level (see run2.console.txt)');
+    } else {
+      for (const end = Date.now() + 60000; !second.find(kStart) && Date.now() < end;) {
+        await second.tap(kWidth / 2, kHeight * 0.62, 'mouse');
+        await second.waitFor(kStart, 1000);
+      }
+      if (!second.find(kStart)) s.fail('a click on the page did not start the level (see run2.console.txt)');
+    }
+    const restored = listed(second.find(/^storage: restored \[(.*)\]$/));
+    const lost = saved.filter((f) => !restored.includes(f));
+    if (saved.length && lost.length) s.fail(`the second visit did not find ${lost.join(', ')} saved by the first`);
+    s.noErrors(second, 'the second run');
+  } finally {
+    await browser.close();
+  }
 
   // 3. Without WebGL 2 the page says so instead of staying blank, and the game never starts.
   const noGl = await runPage({ chromium, url: `${url}dolljar.html`, profile: s.profile('nogl'),
