@@ -24,6 +24,7 @@ void Spring::Fire() {
         t->SetLocalScale(s);
     };
     engine::Handle<Spring> self(this);
+    // On the physics steps: the plate riding the coil is what throws.
     engine::Tween::NewSequence(*this)
         .AppendInterval(_fireDelay)
         .Append(engine::Tween::Float(*active, getY, setY, _fireStrenght, _fireTime)
@@ -31,7 +32,8 @@ void Spring::Fire() {
         .Append(engine::Tween::Float(*active, getY, setY, rest, _cooldownTime).SetEase(engine::Ease::InSine))
         .OnComplete([self] {
             if (Spring* spring = self.Get()) spring->_cooldown = false;
-        });
+        })
+        .OnPhysicsSteps();
 }
 
 }  // namespace dolljar

@@ -15,7 +15,7 @@ void SpringCollider::FireOnDoll(const engine::Contact& contact) {
     if (Spring* spring = _spring.Get()) spring->Fire();
 }
 
-void SpringCollider::OnAfterFrame(const engine::FrameTime&) {
+void SpringCollider::OnPhysicsStep(const engine::FrameTime&) {
     // Moved rather than scaled with the coil: a collider that only changes size gives the physics no
     // speed to throw with, one that moves does.
     Spring* spring = _spring.Get();

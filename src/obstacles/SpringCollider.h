@@ -21,7 +21,9 @@ public:
 protected:
     void OnContactBegan(const engine::Contact& contact) override { FireOnDoll(contact); }
     void OnContactStays(const engine::Contact& contact) override { FireOnDoll(contact); }
-    void OnAfterFrame(const engine::FrameTime& time) override;  // after the stretch's tween
+    // Before every step, onto the coil as the last step left it: the plate moves a step's worth each
+    // step, so it throws as hard at any frame rate.
+    void OnPhysicsStep(const engine::FrameTime& step) override;
 
 private:
     void FireOnDoll(const engine::Contact& contact);

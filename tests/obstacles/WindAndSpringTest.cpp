@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ObstacleRig.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -126,12 +129,15 @@ TEST(Spring, FiresForADollInPlayOnly) {
 TEST(Spring, AConstantSpringFiresEveryShotLengthByItself) {
     ObstacleRig rig({.gravity = false});
     SpringParts s = BuildSpring(rig, true);
+    // A shot shows as the coil leaving its rest length (the shot ends, and the next starts, inside a
+    // physics step, so the cooldown flag itself never reads false between frames).
     std::vector<int> starts;
-    bool was = false;
+    bool resting = true;
     for (int frame = 0; frame < 220; ++frame) {
         rig.Frame();
-        if (s.spring->_cooldown && !was) starts.push_back(frame);
-        was = s.spring->_cooldown;
+        const bool rest = std::abs(s.coil->LocalScale().y - 1.0f) < 1e-4f;
+        if (!rest && resting) starts.push_back(frame);
+        resting = rest;
     }
     ASSERT_GE(starts.size(), 3u);
     for (size_t i = 1; i < starts.size(); ++i) {
@@ -157,6 +163,29 @@ TEST(Spring, ItsStretchLaunchesWhatLiesOnIt) {
     }
     EXPECT_TRUE(fired);
     EXPECT_GT(fastestUp, 1.5f);
+}
+
+// A spring throws as high whatever the frame rate: the plate moves a step's worth in every physics
+// step, not a whole frame's worth in the first step of a slow frame (which threw 2.5 times as fast at
+// 20 frames per second, high into the limit zone).
+TEST(Spring, ThrowsAsHighAtEveryFrameRate) {
+    auto highest = [](float fps) {
+        ObstacleRig rig;
+        BuildSpring(rig);
+        Doll& doll = rig.DroppedDoll(1, {0.0f, 2.2f, 0.0f});
+        doll.ActivatePhysics();
+        float top = 0.0f;
+        const double end = rig.world.Time().time + 3.0;  // slow frames are clipped: count game time
+        while (rig.world.Time().time < end) {
+            rig.world.Tick(1.0f / fps);
+            top = std::max(top, doll.GetBaseRigidbody()->Position().y);
+        }
+        return top;
+    };
+    const float reference = highest(1.0f / engine::World::kFixedStep);  // one physics step a frame
+    EXPECT_GT(reference, 3.5f) << "the spring threw";
+    for (float fps : {2.0f, 10.0f, 20.0f, 30.0f, 60.0f, 144.0f})
+        EXPECT_NEAR(highest(fps), reference, 0.1f * reference) << fps << " frames per second";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct TweenState {
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
     Clock clock = Clock::Scaled;
+    bool onPhysicsSteps = false;
     std::weak_ptr<const void> alive;  // the target (or the sequence's owner)
     bool hasTarget = false;
     std::function<void()> capture;     // reads the start value (leaf)
@@ -155,7 +156,8 @@ void Goto(TweenState& s, double t) {
     GotoChildren(s, eased * s.duration);
 }
 
-// Runs the world's tweens once per frame, after sequences and delayed calls.
+// Runs the world's tweens once per frame, after sequences and delayed calls; those on the physics steps
+// run in every step instead.
 class TweenRunner : public Subsystem {
 public:
     explicit TweenRunner(World& world) {
@@ -174,16 +176,21 @@ public:
     }
 
     void OnFrameStart(const FrameTime&) override { _beforeRunInTick = true; }
+    void OnFixedStep(const FrameTime& step) override { Run(step, true); }
 
 private:
-    void Run(const FrameTime& time) {
-        _beforeRunInTick = false;
-        ++_passes;
+    void Run(const FrameTime& time, bool physicsStep = false) {
+        if (!physicsStep) {
+            _beforeRunInTick = false;
+            ++_passes;
+        }
+        // A frame's steps come before its pass: they belong to the pass about to run.
+        const uint64_t pass = physicsStep ? _passes + 1 : _passes;
         // Index loop over a growing list: completion calls may start new tweens (they wait a pass).
         for (size_t i = 0; i < _tweens.size(); ++i) {
             std::shared_ptr<TweenState> s = _tweens[i];
-            if (s->killed || s->done || s->inSequence) continue;
-            if (s->eligibleFromPass > _passes) continue;
+            if (s->killed || s->done || s->inSequence || s->onPhysicsSteps != physicsStep) continue;
+            if (s->eligibleFromPass > pass) continue;
             if (!TargetsAlive(*s)) {
                 s->killed = true;
                 continue;
@@ -377,6 +384,10 @@ Tween& Tween::SetLoops(int count, LoopType type) {
 }
 Tween& Tween::SetClock(Clock clock) {
     if (auto s = Lock()) s->clock = clock;
+    return *this;
+}
+Tween& Tween::OnPhysicsSteps() {
+    if (auto s = Lock()) s->onPhysicsSteps = true;
     return *this;
 }
 Tween& Tween::OnComplete(std::function<void()> action) {

@@ -87,6 +87,9 @@ public:
     // Plays `count` times in all (-1: forever, so it never completes).
     Tween& SetLoops(int count, LoopType type = LoopType::Restart);
     Tween& SetClock(Clock clock);  // default Clock::Scaled
+    // Advances with the physics steps instead of the frames (game time): a tween that moves a kinematic
+    // body then moves it a step's worth in every step, so it pushes and throws alike at any frame rate.
+    Tween& OnPhysicsSteps();
     Tween& OnComplete(std::function<void()> action);
 
     // Stops it where it stands; with `complete` it first jumps to its end and makes its completion call.
