@@ -210,7 +210,10 @@ void LocalAdNetwork::Update(const engine::FrameTime& time) {
     std::optional<AdEvent> reward;
     {
         std::lock_guard<std::mutex> guard(_core->lock);
-        _core->now += time.unscaledDelta;
+        // Real seconds, as a network's own clock would count them: not the game's clock, which slow
+        // frames clip.
+        const double real = time.realDelta;
+        _core->now += real;
         for (Core::Slot& s : _core->slots) {
             if (s.loading && _core->now + 1e-9 >= s.dueAt) {
                 s.loading = false;
@@ -218,7 +221,7 @@ void LocalAdNetwork::Update(const engine::FrameTime& time) {
             }
         }
         if (auto& shown = _core->shown) {
-            shown->elapsed += time.unscaledDelta;
+            shown->elapsed += real;
             if (shown->format == AdFormat::Rewarded && !shown->rewardSent && shown->CountdownOver()) {
                 shown->rewardSent = true;
                 reward = AdEvent{AdEventType::RewardReceived, shown->format, shown->adUnitId, {}};

@@ -47,7 +47,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             world.Tick(0.1f);
             engine::FrameTime time;
-            time.unscaledDelta = 0.1f;
+            time.unscaledDelta = time.realDelta = 0.1f;
             network->Update(time);
         }
     }

@@ -27,7 +27,7 @@ constexpr const char* kUnit = "00000000000000c1";
 
 engine::FrameTime Frame(float dt) {
     engine::FrameTime t;
-    t.delta = t.unscaledDelta = dt;
+    t.delta = t.unscaledDelta = t.realDelta = dt;
     return t;
 }
 
@@ -145,6 +145,39 @@ TEST_F(LocalNetworkTest, AnInterstitialClosesOnlyAfterItsCountdown) {
     network->PressClose();
     EXPECT_FALSE(network->Showing());
     EXPECT_EQ(Types().back(), AdEventType::Hidden);
+}
+
+// An ad is not part of the game: its countdown and its reward take real seconds however slowly the
+// game runs. At 2 frames per second the game's clocks are clipped to 0.1 s a frame, so an ad counting
+// game time asked a player for 75 seconds to earn a "15 s" reward.
+TEST(LocalAdNetworkClock, AnAdTakesRealSecondsAtEveryFrameRate) {
+    struct Pump : engine::Component {
+        LocalAdNetwork* network = nullptr;
+        void OnFrame(const engine::FrameTime& time) override { network->Update(time); }
+    };
+    for (float fps : {2.0f, 10.0f, 30.0f, 60.0f}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(fps)) + " fps");
+        engine::World world;
+        LocalAdNetwork network(Network(1.0f));
+        double real = 0.0, loadedAt = -1.0, rewardAt = -1.0;
+        network.SetEventHandler([&](const AdEvent& e) {
+            if (e.type == AdEventType::Loaded) loadedAt = real;
+            if (e.type == AdEventType::RewardReceived) rewardAt = real;
+        });
+        network.Initialize();
+        world.CreateObject("Pump").AddComponent<Pump>().network = &network;
+        network.Load(AdFormat::Rewarded, kUnit);
+        auto frame = [&] {
+            world.Tick(1.0f / fps);
+            real += 1.0 / fps;
+        };
+        while (loadedAt < 0.0 && real < 30.0) frame();
+        EXPECT_LE(loadedAt, 2.0 + 1.0 / fps) << "a load answers within its delay";
+        network.Show(AdFormat::Rewarded, kUnit);
+        const double shownAt = real;
+        while (rewardAt < 0.0 && real < shownAt + 100.0) frame();
+        EXPECT_NEAR(rewardAt - shownAt, 15.0, 1.0 / fps + 1e-3) << "the reward";
+    }
 }
 
 TEST(LocalAdNetworkThreads, EventsComeFromTheWorkerThread) {
