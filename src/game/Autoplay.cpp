@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Button.h"
 #include "game/GameManager.h"
@@ -25,6 +26,7 @@
 #include "services/LocalAdNetwork.h"
 #include "throwing/Colba.h"
 #include "throwing/DragRigidbody.h"
+#include "throwing/LimitLinePulse.h"
 #include "throwing/Spawner.h"
 #include "ui/DollSkinShop.h"
 #include "ui/DollSkinShopPopUp.h"
@@ -115,6 +117,10 @@ void Autoplay::WatchCaptures() {
     const bool luckyBox = offer && Active(gm->_luckyBoxScreen) && !adUp;
     once(128, "lucky_box.png", 90, luckyBox && !offer->ShowsResult());
     once(256, "lucky_box_result.png", 20, luckyBox && offer->ShowsResult());
+    // The limit line's warning, at the red of a pulse once half the grace has run out.
+    engine::LineRenderer* line = gm->GetColba() ? gm->GetColba()->GetLimitLine() : nullptr;
+    const LimitLinePulse* pulse = line ? line->GetComponent<LimitLinePulse>() : nullptr;
+    once(512, "limit_warning.png", 0, pulse && pulse->Strength() > 0.5f && line->color.g < 0.25f);
     if (level->GetLevelState() != LevelState::Play) return;
     for (const ObstacleMoment& moment : ObstacleMomentsNow(gm->sceneObject())) {
         if (!_capturedMoments.insert(moment.picture).second) continue;
