@@ -18,7 +18,7 @@ World& Component::world() const { return _object->world(); }
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    world()._live.Refresh(*this);
+    world().RefreshLive(*this);
     if (!_object->ActiveInHierarchy() || _destroyed) return;
     if (enabled)
         world().ActivateComponent(*this);

@@ -60,11 +60,11 @@ void LiveComponents::Attached(Component& c) {
     Refresh(c);
 }
 
-void LiveComponents::Refresh(Component& c) {
+bool LiveComponents::Refresh(Component& c) {
     const bool live = c._enabled && !c._destroyed && c._object->_activeInHierarchy;
-    if (live == c._listed) return;
+    if (live == c._listed) return false;
     c._listed = live;
-    if (_built == 0) return;
+    if (_built == 0) return live;
     c.LearnSlots();
     unsigned long long kept = c._typeBits & _built;
     for (int slot = 0; kept != 0; ++slot, kept >>= 1) {
@@ -77,6 +77,7 @@ void LiveComponents::Refresh(Component& c) {
             Remove(list, c);
         }
     }
+    return live;
 }
 
 void LiveComponents::Forget(Component& c) {

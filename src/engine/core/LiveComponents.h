@@ -26,8 +26,8 @@ public:
 
     // `c` was just added to its object.
     void Attached(Component& c);
-    // After anything that may change whether `c` is live.
-    void Refresh(Component& c);
+    // After anything that may change whether `c` is live; true if it just became live.
+    bool Refresh(Component& c);
     // `c` is being deleted.
     void Forget(Component& c);
     // An object was made or moved: the scene order must be counted again.

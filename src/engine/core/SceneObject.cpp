@@ -41,7 +41,7 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && _activeSelf;
     if (now == _activeInHierarchy) return;
     _activeInHierarchy = now;
-    for (const auto& c : _components) _world._live.Refresh(*c);
+    for (const auto& c : _components) _world.RefreshLive(*c);
     if (now)
         _world.ActivateTree(*this);
     else

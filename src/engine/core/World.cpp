@@ -90,7 +90,7 @@ void World::RetireComponent(Component& c) {
     if (c._destroyed) return;
     NotifyDisabled(c);
     c._destroyed = true;
-    _live.Refresh(c);
+    RefreshLive(c);
     c.StopAllSequences();
     if (c._created) c.OnDestroyed();
 }
@@ -157,6 +157,10 @@ const std::vector<Component*>& World::LiveOf(int slot) {
     return _live.Of(slot);
 }
 
+void World::RefreshLive(Component& c) {
+    if (_live.Refresh(c) && c._startQueued && !c._started) _startsMayRun = true;
+}
+
 void World::OnComponentAttached(Component& c) {
     _physicsList.push_back(&c);
     _frameList.push_back(&c);
@@ -197,6 +201,7 @@ void World::NotifyEnabled(Component& c) {
     if (!c._started && !c._startQueued) {
         c._startQueued = true;
         _pendingStart.push_back(&c);
+        _startsMayRun = true;
     }
 }
 
@@ -217,7 +222,8 @@ void World::DeactivateTree(SceneObject& o) {
 }
 
 void World::RunPendingStarts() {
-    if (_pendingStart.empty()) return;
+    if (_pendingStart.empty() || !_startsMayRun) return;
+    _startsMayRun = false;  // set again by anything this pass makes able to start
     // OnFirstEnabled may create components that queue themselves; they run in this same pass.
     for (size_t i = 0; i < _pendingStart.size(); ++i) {
         Component* c = _pendingStart[i];

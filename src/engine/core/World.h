@@ -145,6 +145,7 @@ private:
     };
 
     const std::vector<Component*>& LiveOf(int slot);
+    void RefreshLive(Component& c);  // after anything that may change whether c is active and enabled
     void OnComponentAttached(Component& c);
     void CreateComponent(Component& c);    // OnCreated (+ OnEnabled) when it is time
     void ActivateComponent(Component& c);  // created if need be, else OnEnabled
@@ -193,6 +194,9 @@ private:
     size_t _objectCount = 0;
     bool _quitRequested = false;
     bool _inFrame = false;
+    // A queued component may be able to start: one was queued or became active and enabled since the
+    // last pass. Without it the pass is skipped, so components parked inactive cost nothing each step.
+    bool _startsMayRun = false;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,47 @@ TEST(SceneRuntime, ActivationDeliversEnableAndDisableAndDefersCreation) {
     world.Tick(kFrame);
     EXPECT_EQ(WithoutSteps(j), (Journal{"r:disabled", "r:enabled", "r:frame", "r:after"}))
         << "first-enabled runs once only";
+}
+
+// Enabled, then put away before its first frame: it starts on the first frame after it is back, by any
+// route, and only once.
+TEST(SceneRuntime, FirstEnabledWaitsForAComponentPutAwayBeforeItsFirstFrame) {
+    struct Route {
+        const char* name;
+        std::function<void(SceneObject&holder, SceneObject&object, Component&c)> putAway, bringBack;
+    };
+    const std::vector<Route> routes = {
+        {"its parent", [](SceneObject& h, SceneObject&, Component&) { h.SetActive(false); },
+         [](SceneObject& h, SceneObject&, Component&) { h.SetActive(true); }},
+        {"its object", [](SceneObject&, SceneObject& o, Component&) { o.SetActive(false); },
+         [](SceneObject&, SceneObject& o, Component&) { o.SetActive(true); }},
+        {"itself", [](SceneObject&, SceneObject&, Component& c) { c.SetEnabled(false); },
+         [](SceneObject&, SceneObject&, Component& c) { c.SetEnabled(true); }},
+        {"moved out from under an inactive parent",
+         [](SceneObject& h, SceneObject&, Component&) { h.SetActive(false); },
+         [](SceneObject&, SceneObject& o, Component&) { o.transform().SetParent(nullptr); }},
+        {"inside a creation batch", [](SceneObject& h, SceneObject&, Component&) { h.SetActive(false); },
+         [](SceneObject& h, SceneObject&, Component&) {
+             h.world().BeginCreationBatch();
+             h.SetActive(true);
+             h.world().EndCreationBatch();
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        Journal j;
+        World world;
+        SceneObject& holder = world.CreateObject("holder");
+        SceneObject& object = world.CreateObject("object", &holder.transform());
+        Component& c = object.AddComponent<Recorder>(j);
+        route.putAway(holder, object, c);
+        for (int i = 0; i < 3; ++i) world.Tick(kFrame);
+        EXPECT_EQ(std::count(j.begin(), j.end(), "r:first"), 0);
+        route.bringBack(holder, object, c);
+        world.Tick(kFrame);
+        world.Tick(kFrame);
+        EXPECT_EQ(std::count(j.begin(), j.end(), "r:first"), 1);
+    }
 }
 
 TEST(SceneRuntime, TemplateCloneCreatesTheTreeOnlyOnceItIsBuilt) {
