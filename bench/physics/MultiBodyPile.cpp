@@ -398,7 +398,7 @@ float RawLimitExcess(const RawPile& raw) {
 struct Row {
     double ms = 0, rawMs = 0;
     float gap = 0, rawGap = 0, limit = 0, rawLimit = 0;
-    int asleepAt = -1, rawAsleepAt = -1, outside = 0, notFinite = 0;
+    int outside = 0, notFinite = 0;
 };
 
 void BM_MultiBodyPile(benchmark::State& state) {
