@@ -18,6 +18,7 @@
 #include "ui/LuckyBoxOffer.h"
 #include "ui/MenuRoutes.h"
 #include "ui/SettingsMenu.h"
+#include "ui/UiKit.h"
 
 namespace dolljar {
 namespace {
@@ -221,9 +222,17 @@ void GameManager::LoadNextLevel() {
     services::ShowInterstitial();
 }
 
-void GameManager::SkipLevel() { services::ShowRewardedAd(1); }
+void GameManager::SkipLevel() { ShowRewardedAd(1); }
 
-void GameManager::GetRandomDoll() { services::ShowRewardedAd(2); }
+void GameManager::GetRandomDoll() { ShowRewardedAd(2); }
+
+void GameManager::ShowRewardedAd(int placement) {
+    // A tap that shows nothing would leave the player wondering: the next ad may still be loading.
+    if (!services::ShowRewardedAd(placement))
+        uikit::ShowNotice(*this, "NoVideoNotice",
+                          widgets::Translate("No video right now, try again in a moment"),
+                          kNoVideoNoticeSeconds);
+}
 
 void GameManager::ShowRateUs() {
     const int stored = StoredLevel();

@@ -55,6 +55,9 @@ public:
     void RestartLevel();
     void SkipLevel();
     void GetRandomDoll();
+    // A rewarded ad for `placement`, or a short notice when none is ready.
+    void ShowRewardedAd(int placement);
+    static constexpr float kNoVideoNoticeSeconds = 2.5f;
     LuckyBoxOffer* GetLuckyBoxOffer() const { return _luckyBoxOffer.Get(); }
     void LoadNextLevel();
     void ResetPrefs();

@@ -16,7 +16,6 @@ namespace {
 engine::PreferenceStore& Store() { return engine::PreferenceStore::Default(); }
 
 constexpr float kNoticeSeconds = 5.0f;  // how long the unsaved-progress notice stays up
-constexpr int kNoticeSortOrder = 900;   // above the game's screens, below a full-screen ad
 
 // Sums held at the ends of the 32-bit range instead of wrapping round to the other sign.
 int SaturatingAdd(int stored, int amount) {
@@ -44,19 +43,8 @@ void PlayerData::OnFrame(const engine::FrameTime&) {
 
 void PlayerData::ShowProgressNotice() {
     _noticeShown = true;  // once per run: the player needs to know, not to be nagged
-    engine::SceneObject& canvas = world().CreateObject("ProgressNotice");
-    canvas.AddComponent<engine::ui::Canvas>().sortOrder = kNoticeSortOrder;
-    engine::SceneObject& card = uikit::Widget(canvas, "Card", {0.5f, 0.0f}, {0.0f, 590.0f}, {980.0f, 120.0f});
-    uikit::Panel(card, uikit::kDim, 30.0f);
-    engine::SceneObject& line = uikit::FullScreen(card, "Text");
-    uikit::Label(line, widgets::Translate("Progress is not being saved right now"), 44.0f);
-    engine::Handle<engine::SceneObject> notice(&canvas);
-    InvokeAfter(
-        kNoticeSeconds,
-        [this, notice] {
-            if (notice) world().Destroy(*notice.Get());
-        },
-        engine::Clock::Unscaled);
+    uikit::ShowNotice(*this, "ProgressNotice", widgets::Translate("Progress is not being saved right now"),
+                      kNoticeSeconds);
 }
 
 int PlayerData::GetGoldAmount() { return Store().Get(kGoldAmount, 0); }

@@ -196,14 +196,15 @@ void AdsManager::ShowInterstitial() {
     RestartIntTimer();
 }
 
-void AdsManager::ShowRewardedAd(int placementCode) {
+bool AdsManager::ShowRewardedAd(int placementCode) {
     if (!_mediation->IsReady(AdFormat::Rewarded, RewardedAdUnitId)) {
         engine::LogDebug() << "REW not loaded";
-        return;
+        return false;
     }
     placement = placementCode;
     _mediation->Show(AdFormat::Rewarded, RewardedAdUnitId);
     RestartIntTimer();  // no interstitial right after a rewarded ad
+    return true;
 }
 
 void AdsManager::ReciveReward() {

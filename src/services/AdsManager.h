@@ -48,7 +48,8 @@ public:
     ~AdsManager() override;
 
     void ShowInterstitial();
-    void ShowRewardedAd(int placement);
+    // False when no rewarded ad is loaded yet (the caller tells the player).
+    bool ShowRewardedAd(int placement);
     void ShowBanner();
     void HideBanner();
     void StartIntTimer();

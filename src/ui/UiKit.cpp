@@ -1,7 +1,10 @@
 #include "ui/UiKit.h"
 
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -66,6 +69,23 @@ engine::ui::Button& PushButton(engine::SceneObject& parent, const std::string& n
     engine::SceneObject& label = FullScreen(object, "Label");
     Label(label, text, fontSize);
     return button;
+}
+
+void ShowNotice(engine::Component& owner, const std::string& name, const std::string& text, float seconds) {
+    constexpr int kNoticeSortOrder = 900;  // above the game's screens, below a full-screen ad
+    // Under its owner, so it never outlives the timer that takes it away.
+    engine::SceneObject& canvas = owner.world().CreateObject(name, &owner.transform());
+    canvas.AddComponent<engine::ui::Canvas>().sortOrder = kNoticeSortOrder;
+    engine::SceneObject& card = Widget(canvas, "Card", {0.5f, 0.0f}, {0.0f, 590.0f}, {980.0f, 120.0f});
+    Panel(card, kDim, 30.0f);
+    Label(FullScreen(card, "Text"), text, 44.0f);
+    engine::Handle<engine::SceneObject> notice(&canvas);
+    owner.InvokeAfter(
+        seconds,
+        [notice] {
+            if (engine::SceneObject* o = notice.Get()) o->world().Destroy(*o);
+        },
+        engine::Clock::Unscaled);
 }
 
 }  // namespace dolljar::uikit

@@ -6,6 +6,9 @@
 
 #include "engine/core/SceneObject.h"
 
+namespace engine {
+class Component;
+}
 namespace engine::ui {
 class Image;
 class Text;
@@ -41,5 +44,9 @@ engine::ui::Text& Label(engine::SceneObject& object, const std::string& text, fl
 engine::ui::Button& PushButton(engine::SceneObject& parent, const std::string& name, const std::string& text,
                                glm::vec2 anchor, glm::vec2 position, glm::vec2 size, const glm::vec4& color,
                                float fontSize = 60.0f);
+
+// A one-line card near the top, over every screen and under a full-screen ad, that takes no taps and
+// goes by itself after `seconds` (real time), or with `owner`'s object, under which it is made.
+void ShowNotice(engine::Component& owner, const std::string& name, const std::string& text, float seconds);
 
 }  // namespace dolljar::uikit

@@ -9,9 +9,10 @@
 
 namespace game_test {
 
-// Records every show; always has an ad ready so the manager's own rules decide.
+// Records every show; has an ad ready (unless told otherwise) so the manager's own rules decide.
 class ShowRecorder : public dolljar::AdMediation {
 public:
+    bool rewardedReady = true;  // false: the next rewarded ad is still loading
     struct Shown {
         dolljar::AdFormat format;
         int storedLevel;  // the game's stored level at the moment of the show
@@ -29,7 +30,9 @@ public:
     void ShowBanner(const std::string&) override {}
     void HideBanner(const std::string&) override {}
     void Load(dolljar::AdFormat, const std::string&) override {}
-    bool IsReady(dolljar::AdFormat, const std::string&) const override { return true; }
+    bool IsReady(dolljar::AdFormat format, const std::string&) const override {
+        return format != dolljar::AdFormat::Rewarded || rewardedReady;
+    }
     void Show(dolljar::AdFormat format, const std::string&) override {
         if (shown) shown->push_back({format, storedLevel ? storedLevel() : -1});
     }

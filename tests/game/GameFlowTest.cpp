@@ -29,6 +29,7 @@ struct FlowGame {
     std::vector<std::string> events;
     std::vector<game_test::ShowRecorder::Shown> shown;
     dolljar::AdsManager* ads = nullptr;
+    game_test::ShowRecorder* network = nullptr;
     engine::LogCapture log;
     std::unique_ptr<GameHarness> h;
 
@@ -48,6 +49,7 @@ struct FlowGame {
                 std::make_unique<game_test::EventRecorder>(events));
             auto recorder = std::make_unique<game_test::ShowRecorder>();
             recorder->shown = &shown;
+            network = recorder.get();
             recorder->storedLevel = [] {
                 return PlayerData::playerDataCls ? PlayerData::playerDataCls->GetCurrentLevel() : -1;
             };
@@ -209,14 +211,30 @@ TEST(GameFlow, InterstitialsFollowGameOverAndNextLevelButNotRestart) {
     EXPECT_EQ(h.Game().LoadedTemplateIndex(), 1);
 }
 
-TEST(GameFlow, SkipAsksForTheSkipPlacement) {
-    FlowGame g;
-    GameHarness& h = *g.h;
-    h.TapPlayField();
-    h.TapWidget("SkipButton");
-    EXPECT_EQ(g.ads->placement, 1);
-    ASSERT_FALSE(g.shown.empty());
-    EXPECT_EQ(g.shown.back().format, dolljar::AdFormat::Rewarded);
+// A skip asks for the skip placement's rewarded ad; with none loaded yet (just after the last one closed)
+// the player is told so for a moment instead of the tap doing nothing.
+TEST(GameFlow, SkipAsksForTheSkipPlacementOrSaysThereIsNoVideo) {
+    for (bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "an ad is ready" : "the next ad is still loading");
+        FlowGame g;
+        GameHarness& h = *g.h;
+        g.network->rewardedReady = ready;
+        h.TapPlayField();
+        h.TapWidget("SkipButton");
+        EXPECT_EQ(g.shown.size(), ready ? 1u : 0u);
+        if (ready) {
+            EXPECT_EQ(g.ads->placement, 1);
+            EXPECT_EQ(g.shown.back().format, dolljar::AdFormat::Rewarded);
+        }
+        engine::SceneObject* notice = h.world().FindObject("NoVideoNotice");
+        ASSERT_EQ(notice != nullptr, !ready);
+        if (ready) continue;
+        EXPECT_EQ(notice->FindDescendant("Text")->GetComponent<engine::ui::Text>()->text,
+                  "No video right now, try again in a moment");
+        h.Seconds(dolljar::GameManager::kNoVideoNoticeSeconds + 0.1f);
+        EXPECT_EQ(h.world().FindObject("NoVideoNotice"), nullptr) << "the notice goes by itself";
+        EXPECT_EQ(h.CurrentLevel().GetLevelState(), dolljar::LevelState::Play) << "and the level goes on";
+    }
 }
 
 // The lucky box turn: every interval-th stored level, never twice for the same level, never when every

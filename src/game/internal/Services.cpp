@@ -55,8 +55,9 @@ void SendLevelFail() {
 void ShowInterstitial() {
     if (auto* ads = Ads()) ads->ShowInterstitial();
 }
-void ShowRewardedAd(int placement) {
-    if (auto* ads = Ads()) ads->ShowRewardedAd(placement);
+bool ShowRewardedAd(int placement) {
+    auto* ads = Ads();
+    return ads && ads->ShowRewardedAd(placement);
 }
 
 void OpenStorePage() {

@@ -25,7 +25,7 @@ void SendLevelStart();
 void SendLevelFinish();
 void SendLevelFail();
 void ShowInterstitial();
-void ShowRewardedAd(int placement);
+bool ShowRewardedAd(int placement);  // false: no ad to show right now
 void OpenStorePage();
 
 bool HasPreference(const std::string& key);
