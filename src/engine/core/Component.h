@@ -148,7 +148,8 @@ template <class T>
 bool Component::Is() const {
     if constexpr (ListedComponent<T>) {
         static_assert(std::is_base_of_v<Component, T>, "a listed type is a Component type");
-        if (const int slot = TypeSlot<T>(); slot >= 0) return HasTypeSlot(slot);
+        // One slot per type, asked for as const or not.
+        if (const int slot = TypeSlot<std::remove_cv_t<T>>(); slot >= 0) return HasTypeSlot(slot);
     }
     return dynamic_cast<const T*>(this) != nullptr;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -62,7 +63,7 @@ public:
     template <class T>
     LiveView<T> Live() {
         static_assert(ListedComponent<T>, "Live takes a type with kListedByScene");
-        return LiveView<T>(LiveOf(TypeSlot<T>()));
+        return LiveView<T>(LiveOf(TypeSlot<std::remove_cv_t<T>>()));
     }
 
     // Creation batches: inside one, OnCreated waits until the outermost batch ends (template cloning).
