@@ -47,7 +47,11 @@ if (wanted('physics')) {
   if (!haveWeb) console.log(`(no Chromium or no bench_web_physics.html in ${webBin}: build the web preset)`);
   const native = [], wasm = [];
   for (let run = 1; run <= runs; ++run) {
-    if (haveNative) native.push(pileLines(execFileSync(nativePile, { encoding: 'utf8', maxBuffer: 1 << 26 })));
+    // Only the pile the browser build has: bench_physics also holds other pile variants.
+    if (haveNative) {
+      native.push(pileLines(execFileSync(nativePile, ['--benchmark_filter=^BM_Pile/'],
+        { encoding: 'utf8', maxBuffer: 1 << 26 })));
+    }
     if (haveWeb) {
       const r = await runBrowserPile({ bin: webBin, chromium });
       if (r.exitCode !== 0) console.log(`(the browser run ${run} did not end cleanly: ${r.lines.slice(-3).join(' | ')})`);
