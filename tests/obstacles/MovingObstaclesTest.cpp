@@ -162,4 +162,31 @@ TEST(Petal, ItsSwingThrowsADollLyingOnIt) {
     EXPECT_GT(fastestUp, 2.0f) << "the doll is flung up, not just nudged";
 }
 
+// A petal flings as high whatever the frame rate: its swing turns it a step's worth in every physics
+// step, not a whole frame's worth in the first step of a slow frame (at 20 frames per second a gentle
+// level petal threw dolls into the limit zone).
+TEST(Petal, FlingsAsHighAtEveryFrameRate) {
+    auto highest = [](float fps) {
+        ObstacleRig rig;
+        ObstacleDescription d = Describe(Kind::Petal, {-4.2f, 3.0f}, 2.6f);
+        d.angle = -10.0f;
+        d.hitAngle = -38.0f;  // a level's gentle swing
+        d.hitSpeed = 0.25f;
+        d.hitCooldown = 5.0f;
+        rig.Build(d);
+        Doll& doll = rig.DroppedDoll(1, {-2.6f, 4.8f, 0.0f});
+        doll.ActivatePhysics();
+        float top = 0.0f;
+        const double end = rig.world.Time().time + 2.5;  // slow frames are clipped: count game time
+        while (rig.world.Time().time < end) {
+            rig.world.Tick(1.0f / fps);
+            top = std::max(top, doll.GetBaseRigidbody()->Position().y);
+        }
+        return top;
+    };
+    const float reference = highest(1.0f / engine::World::kFixedStep);  // one physics step a frame
+    for (float fps : {2.0f, 10.0f, 20.0f, 30.0f, 60.0f, 144.0f})
+        EXPECT_NEAR(highest(fps), reference, 0.1f * reference) << fps << " frames per second";
+}
+
 }  // namespace
