@@ -176,13 +176,7 @@ TEST(Petal, FlingsAsHighAtEveryFrameRate) {
         rig.Build(d);
         Doll& doll = rig.DroppedDoll(1, {-2.6f, 4.8f, 0.0f});
         doll.ActivatePhysics();
-        float top = 0.0f;
-        const double end = rig.world.Time().time + 2.5;  // slow frames are clipped: count game time
-        while (rig.world.Time().time < end) {
-            rig.world.Tick(1.0f / fps);
-            top = std::max(top, doll.GetBaseRigidbody()->Position().y);
-        }
-        return top;
+        return rig.HighestHips(doll, fps, 2.5);
     };
     const float reference = highest(1.0f / engine::World::kFixedStep);  // one physics step a frame
     for (float fps : {2.0f, 10.0f, 20.0f, 30.0f, 60.0f, 144.0f})

@@ -1,9 +1,11 @@
 #pragma once
 // The doll rig plus what the obstacles need: haptics that are counted, obstacles built the way a
 // level builds them, and contacts delivered to an obstacle the way the physics layer reports them.
+#include <algorithm>
 #include <vector>
 
 #include "dolls/DollRig.h"
+#include "engine/physics/Rigidbody.h"
 #include "obstacles/ObstacleBuilder.h"
 #include "services/ServiceHooks.h"
 #include "services/VibrationManager.h"
@@ -34,6 +36,18 @@ public:
         int n = 0;
         for (HapticType t : haptics) n += t == type;
         return n;
+    }
+
+    // The highest the doll's hips reach over `seconds` of game time played at `fps` frames per second
+    // (slow frames are clipped, so game time, not frames, is what is counted).
+    float HighestHips(Doll& doll, float fps, double seconds) {
+        float top = 0.0f;
+        const double end = world.Time().time + seconds;
+        while (world.Time().time < end) {
+            world.Tick(1.0f / fps);
+            top = std::max(top, doll.GetBaseRigidbody()->Position().y);
+        }
+        return top;
     }
 
     std::vector<HapticType> haptics;

@@ -174,13 +174,7 @@ TEST(Spring, ThrowsAsHighAtEveryFrameRate) {
         BuildSpring(rig);
         Doll& doll = rig.DroppedDoll(1, {0.0f, 2.2f, 0.0f});
         doll.ActivatePhysics();
-        float top = 0.0f;
-        const double end = rig.world.Time().time + 3.0;  // slow frames are clipped: count game time
-        while (rig.world.Time().time < end) {
-            rig.world.Tick(1.0f / fps);
-            top = std::max(top, doll.GetBaseRigidbody()->Position().y);
-        }
-        return top;
+        return rig.HighestHips(doll, fps, 3.0);
     };
     const float reference = highest(1.0f / engine::World::kFixedStep);  // one physics step a frame
     EXPECT_GT(reference, 3.5f) << "the spring threw";
